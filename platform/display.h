@@ -1,0 +1,105 @@
+#pragma once
+// The EGA-class display as the game sees it: two 320x200 pages of attributes, a palette whose
+// attribute 0 shows the background colour, drawing primitives, and a 40x25 text grid drawn into
+// the same pixels. Pure code: no I/O and no timing (the services add those).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace gs {
+
+enum class PutMode { Opaque, Xor };
+
+// A captured rectangle of attributes, row by row.
+struct Sprite {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// The 16 standard EGA colours, attribute 0 black.
+const Palette& egaColors();
+
+// Rounds a float coordinate or attribute to the nearest integer, ties to even.
+int roundToInt(float v);
+
+// A number in list form: "-" or a blank, the shortest form with at most 7 significant digits
+// (no point for integral values, no leading zero for fractions, exponent form for very large
+// and very small magnitudes), then one blank. " 2 ", " 2.5 ", " .5 ", "-10 ", " 1E+07 ".
+std::string formatNumber(float v);
+
+// A typed line as inputNumber reads it: empty (or blanks) is 0; a plain decimal number (sign,
+// digits, one point, optional exponent) is its value; anything else, or a value beyond the float
+// range, is nullopt ("Redo from start").
+std::optional<float> parseNumber(std::string_view line);
+
+class Display {
+ public:
+  static constexpr int kDrawingPage = 1;
+  static constexpr int kVisiblePage = 0;
+  static constexpr int kTextRows = 25;
+  static constexpr int kTextColumns = 40;
+  static constexpr int kMaxInputLength = 255;
+
+  Display();
+
+  void setScreenMode();
+  void clearScreen();
+  void setColor(float fg);
+  void setColor(float fg, float bg);
+
+  void drawLine(float x1, float y1, float x2, float y2, float c);
+  void fillBox(float x1, float y1, float x2, float y2, float c);
+  void plot(float x, float y, float c);
+  void floodFill(float x, float y, float fill, float border);
+  void drawCircle(float x, float y, float r, float c);
+  Sprite captureSprite(float x1, float y1, float x2, float y2) const;
+  void putSprite(float x, float y, const Sprite& s, PutMode mode);
+  // Copies the drawing page onto the visible page (the services then show it).
+  void copyPage();
+
+  void locate(float row, float col);
+  void printText(std::string_view s, bool lineEnd);
+  void printNumber(float v);
+
+  // Line editing for inputNumber: echo one typed character at the cursor, take back the last
+  // one (Backspace), end the line (Enter).
+  void echoChar(char c);
+  void eraseChar();
+  void newLine();
+
+  const Page& drawingPage() const { return pages_[kDrawingPage]; }
+  const Page& visiblePage() const { return pages_[kVisiblePage]; }
+  std::uint8_t pixel(int page, int x, int y) const;
+  int backgroundColor() const { return background_; }
+  int foregroundColor() const { return foreground_; }
+  // The palette as shown now: entry 0 is the background colour.
+  Palette shownPalette() const;
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+
+ private:
+  void putCell(int row, int col, char ch);
+  void nextRow();
+  void fitItem(std::size_t length);
+  void printChars(std::string_view s);
+  void setPixel(int x, int y, int c);
+
+  Page pages_[2]{};
+  int background_ = 0;
+  int foreground_ = 15;
+  int row_ = 1;
+  int column_ = 1;
+  // Column of the last typed character's cell, so Backspace can also cross a wrap.
+  std::vector<std::pair<int, int>> typedCells_;
+  std::vector<int> fillStack_;
+};
+
+}  // namespace gs

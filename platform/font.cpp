@@ -1,0 +1,1 @@
+// Placeholder: the 8x8 font lands with the display.

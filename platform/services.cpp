@@ -1,0 +1,196 @@
+#include "platform/services.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace gs {
+
+std::string keyString(KeyPress k) {
+  if (k.code == 0) return std::string{'\0', static_cast<char>(k.scan)};
+  return std::string(1, static_cast<char>(k.code));
+}
+
+void KeyQueue::push(KeyPress k) {
+  if (count_ == kCapacity) return;  // a full keyboard buffer drops the press
+  keys_[(head_ + count_) % kCapacity] = k;
+  ++count_;
+}
+
+bool KeyQueue::pop(KeyPress& out) {
+  if (count_ == 0) return false;
+  out = keys_[head_];
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
+  return true;
+}
+
+namespace {
+constexpr std::uint64_t kPcgMultiplier = 6364136223846793005ULL;
+constexpr std::uint64_t kPcgIncrement = 1442695040888963407ULL;
+}  // namespace
+
+void Random::seed(float v) {
+  state_ = 0;
+  next();
+  state_ += 0x9e3779b97f4a7c15ULL ^ std::bit_cast<std::uint32_t>(v);
+  next();
+}
+
+float Random::next() {
+  const std::uint64_t old = state_;
+  state_ = old * kPcgMultiplier + kPcgIncrement;
+  const auto xorshifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
+  const auto rot = static_cast<std::uint32_t>(old >> 59U);
+  const std::uint32_t out = std::rotr(xorshifted, static_cast<int>(rot));
+  // 24 bits fit a float's mantissa exactly, so the result is never rounded up to 1.
+  return static_cast<float>(out >> 8U) * 0x1p-24F;
+}
+
+Services::Services(Host& host) : host_(host), watcher_(nullWatcher_) {}
+
+Services::Services(Host& host, ServiceWatcher& watcher) : host_(host), watcher_(watcher) {}
+
+void Services::checkQuit() {
+  if (host_.quitRequested()) throw ProgramEnd{};
+}
+
+std::size_t Services::collectKeys() {
+  std::size_t taken = 0;
+  KeyPress k;
+  while (host_.takeKey(k)) {
+    keys_.push(k);
+    ++taken;
+  }
+  return taken;
+}
+
+void Services::wait(double t) {
+  waitedSinceCopy_ = true;
+  while (host_.now() < t) {
+    host_.waitUntil(t, false);
+    checkQuit();
+  }
+}
+
+void Services::setColor(float fg, float bg) {
+  const int before = display_.backgroundColor();
+  display_.setColor(fg, bg);
+  // A palette change shows on the visible page at once, without a page copy.
+  if (display_.backgroundColor() != before) host_.present(display_.visiblePage(), display_.shownPalette());
+}
+
+void Services::copyPage() {
+  // A loop that never waits would spin a core and, on the simulated host, stop time; it runs
+  // at the emulated display's refresh rate instead. Loops that wait anyway are untouched.
+  if (!waitedSinceCopy_) {
+    const double t = host_.now();
+    wait((std::floor(t * kRetraceHz) + 1.0) / kRetraceHz);
+  }
+  waitedSinceCopy_ = false;
+  display_.copyPage();
+  ++copies_;
+  host_.present(display_.visiblePage(), display_.shownPalette());
+  watcher_.pageCopied(copies_, display_.visiblePage(), display_.backgroundColor(), host_.now());
+  checkQuit();
+}
+
+void Services::waitVerticalRetrace() {
+  waitedSinceCopy_ = true;
+  const double t = host_.now();
+  const double frame = std::floor(t * kRetraceHz);
+  if (t - frame / kRetraceHz < kRetraceSeconds) return;
+  // Wait for the start of the next retrace and return there: testing the phase again could
+  // miss a retrace by a rounding error and wait a whole refresh more.
+  wait((frame + 1.0) / kRetraceHz);
+}
+
+void Services::sound(float freqHz, float ticks) {
+  double start = host_.now();
+  if (start < toneEnd_) {
+    wait(toneEnd_);
+    // Back to back with the tone before, so a run of tones keeps its exact length.
+    start = toneEnd_;
+  }
+  const double seconds = ticksToSeconds(ticks);
+  host_.startTone(freqHz, start, seconds);
+  toneEnd_ = start + seconds;
+  watcher_.toneStarted(freqHz, ticks, start);
+  checkQuit();
+}
+
+std::string Services::pollKey() {
+  collectKeys();
+  checkQuit();
+  KeyPress k;
+  if (!keys_.pop(k)) return {};
+  std::string s = keyString(k);
+  watcher_.keyPolled(s, host_.now());
+  return s;
+}
+
+void Services::sleepSeconds(float seconds) {
+  waitedSinceCopy_ = true;
+  // Presses already waiting do not end the pause; only a new one does, and it stays queued.
+  collectKeys();
+  const double end = host_.now() + static_cast<double>(seconds);
+  while (host_.now() < end) {
+    host_.waitUntil(end, true);
+    checkQuit();
+    if (collectKeys() > 0) break;
+  }
+}
+
+float Services::timerSeconds() {
+  const double timeOfDay = host_.timeOfDayAtStart() + host_.now();
+  const double ticks = std::floor(timeOfDay * kTicksPerSecond);
+  return static_cast<float>(std::fmod(ticks / kTicksPerSecond, 86400.0));
+}
+
+float Services::rnd() {
+  const float v = random_.next();
+  watcher_.rndDrawn(v);
+  return v;
+}
+
+void Services::endProgram() { host_.programEnded(); }
+
+KeyPress Services::waitForKey() {
+  KeyPress k;
+  for (;;) {
+    collectKeys();
+    if (keys_.pop(k)) {
+      watcher_.keyPolled(keyString(k), host_.now());
+      return k;
+    }
+    waitedSinceCopy_ = true;
+    host_.waitUntil(std::numeric_limits<double>::infinity(), true);
+    checkQuit();
+  }
+}
+
+float Services::inputNumber(std::string_view prompt) {
+  std::string line;
+  for (;;) {
+    display_.printText(prompt, false);
+    line.clear();
+    for (;;) {
+      const KeyPress k = waitForKey();
+      if (k.code == kCodeEnter) break;
+      if (k.code == kCodeBackspace) {
+        if (!line.empty()) {
+          line.pop_back();
+          display_.eraseChar();
+        }
+      } else if (k.code >= 32 && k.code < 127 && line.size() < Display::kMaxInputLength) {
+        line.push_back(static_cast<char>(k.code));
+        display_.echoChar(static_cast<char>(k.code));
+      }
+    }
+    display_.newLine();
+    if (const auto v = parseNumber(line)) return *v;
+    display_.printText("Redo from start", true);
+  }
+}
+
+}  // namespace gs
