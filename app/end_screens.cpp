@@ -3,7 +3,11 @@
 namespace gs {
 
 // Placeholders until the end screens land: back to the main menu.
-Screen finishedScreen(Game& /*g*/) { return Screen::MainMenu; }
-Screen gameOverScreen(Game& /*g*/) { return Screen::MainMenu; }
+Screen finishedScreen(Game& /*g*/) {
+  return Screen::MainMenu;
+}
+Screen gameOverScreen(Game& /*g*/) {
+  return Screen::MainMenu;
+}
 
 }  // namespace gs

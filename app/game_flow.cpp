@@ -6,25 +6,38 @@ namespace gs {
 
 const char* screenName(Screen s) {
   switch (s) {
-    case Screen::Title: return "Title";
-    case Screen::MainMenu: return "MainMenu";
-    case Screen::Setup: return "Setup";
-    case Screen::Garage: return "Garage";
-    case Screen::RaceStart: return "RaceStart";
-    case Screen::Finished: return "Finished";
-    case Screen::GameOver: return "GameOver";
-    case Screen::Quit: return "Quit";
+    case Screen::Title:
+      return "Title";
+    case Screen::MainMenu:
+      return "MainMenu";
+    case Screen::Setup:
+      return "Setup";
+    case Screen::Garage:
+      return "Garage";
+    case Screen::RaceStart:
+      return "RaceStart";
+    case Screen::Finished:
+      return "Finished";
+    case Screen::GameOver:
+      return "GameOver";
+    case Screen::Quit:
+      return "Quit";
   }
   return "?";
 }
 
 const char* frameEndName(FrameEnd e) {
   switch (e) {
-    case FrameEnd::Next: return "next";
-    case FrameEnd::Leg: return "leg";
-    case FrameEnd::Finished: return "finished";
-    case FrameEnd::Crash: return "crash";
-    case FrameEnd::Esc: return "esc";
+    case FrameEnd::Next:
+      return "next";
+    case FrameEnd::Leg:
+      return "leg";
+    case FrameEnd::Finished:
+      return "finished";
+    case FrameEnd::Crash:
+      return "crash";
+    case FrameEnd::Esc:
+      return "esc";
   }
   return "?";
 }
@@ -38,14 +51,22 @@ void drawMenuBackdrop(Services& dos) {
 
 Screen runScreen(Game& g, Screen s) {
   switch (s) {
-    case Screen::Title: return titleSequence(g);
-    case Screen::MainMenu: return mainMenu(g);
-    case Screen::Setup: return setupScreen(g);
-    case Screen::Garage: return garageScreen(g);
-    case Screen::RaceStart: return startRace(g);
-    case Screen::Finished: return finishedScreen(g);
-    case Screen::GameOver: return gameOverScreen(g);
-    case Screen::Quit: return Screen::Quit;
+    case Screen::Title:
+      return titleSequence(g);
+    case Screen::MainMenu:
+      return mainMenu(g);
+    case Screen::Setup:
+      return setupScreen(g);
+    case Screen::Garage:
+      return garageScreen(g);
+    case Screen::RaceStart:
+      return startRace(g);
+    case Screen::Finished:
+      return finishedScreen(g);
+    case Screen::GameOver:
+      return gameOverScreen(g);
+    case Screen::Quit:
+      return Screen::Quit;
   }
   return Screen::Quit;
 }

@@ -3,6 +3,8 @@
 namespace gs {
 
 // Placeholder until the title sequence lands: straight on to the main menu.
-Screen titleSequence(Game& /*g*/) { return Screen::MainMenu; }
+Screen titleSequence(Game& /*g*/) {
+  return Screen::MainMenu;
+}
 
 }  // namespace gs

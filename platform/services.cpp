@@ -77,7 +77,8 @@ void Services::setColor(float fg, float bg) {
   const int before = display_.backgroundColor();
   display_.setColor(fg, bg);
   // A palette change shows on the visible page at once, without a page copy.
-  if (display_.backgroundColor() != before) host_.present(display_.visiblePage(), display_.shownPalette());
+  if (display_.backgroundColor() != before)
+    host_.present(display_.visiblePage(), display_.shownPalette());
 }
 
 void Services::copyPage() {
@@ -153,7 +154,9 @@ float Services::rnd() {
   return v;
 }
 
-void Services::endProgram() { host_.programEnded(); }
+void Services::endProgram() {
+  host_.programEnded();
+}
 
 KeyPress Services::waitForKey() {
   KeyPress k;

@@ -15,7 +15,9 @@ inline constexpr double kRetraceHz = 60.0;
 inline constexpr double kRetraceSeconds = 0.00013;
 static_assert(1.0 / kRetraceHz > kRetraceSeconds);
 
-constexpr double ticksToSeconds(double ticks) { return ticks / kTicksPerSecond; }
+constexpr double ticksToSeconds(double ticks) {
+  return ticks / kTicksPerSecond;
+}
 
 // Extended keys as pollKey returns them: NUL plus the scan code.
 inline const std::string kKeyUp = std::string("\0H", 2);     // 72

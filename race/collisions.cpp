@@ -3,7 +3,9 @@
 namespace gs {
 
 // Placeholders until the collisions land.
-bool resolveCollisions(Game& /*g*/) { return true; }
+bool resolveCollisions(Game& /*g*/) {
+  return true;
+}
 void playCrash(Game& /*g*/) {}
 
 }  // namespace gs

@@ -3,7 +3,9 @@
 namespace gs {
 
 // Placeholders until the HUD lands.
-bool drawHud(Game& /*g*/) { return true; }
+bool drawHud(Game& /*g*/) {
+  return true;
+}
 void updatePosition(RaceState& /*race*/) {}
 
 }  // namespace gs

@@ -3,10 +3,16 @@
 namespace gs {
 
 // Placeholders until the race lands.
-Screen runRaceLoop(Game& /*g*/) { return Screen::GameOver; }
-bool advanceRace(Game& /*g*/) { return false; }
+Screen runRaceLoop(Game& /*g*/) {
+  return Screen::GameOver;
+}
+bool advanceRace(Game& /*g*/) {
+  return false;
+}
 void applyControls(Game& /*g*/) {}
 void drawRoad(Game& /*g*/) {}
-bool presentFrame(Game& /*g*/) { return false; }
+bool presentFrame(Game& /*g*/) {
+  return false;
+}
 
 }  // namespace gs

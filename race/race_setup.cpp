@@ -10,7 +10,9 @@ const CarStats& carStats(float carChoice) {
 }
 
 // Placeholder until the race lands.
-Screen startRace(Game& /*g*/) { return Screen::MainMenu; }
+Screen startRace(Game& /*g*/) {
+  return Screen::MainMenu;
+}
 void startLeg(Game& /*g*/) {}
 
 }  // namespace gs

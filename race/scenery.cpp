@@ -3,7 +3,9 @@
 namespace gs {
 
 // Placeholders until the scenery lands.
-bool advanceScenery(Game& /*g*/) { return true; }
+bool advanceScenery(Game& /*g*/) {
+  return true;
+}
 void drawSceneryAndPlayerCar(Game& /*g*/) {}
 void playEngineTone(Game& /*g*/) {}
 

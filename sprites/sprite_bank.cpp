@@ -9,7 +9,9 @@ const std::array<std::string_view, kPixelDataLines>& pixelDataLines() {
   static const std::array<std::string_view, kPixelDataLines> kLines{};
   return kLines;
 }
-float PixelReader::nextPixelValue() { return 0.0F; }
+float PixelReader::nextPixelValue() {
+  return 0.0F;
+}
 void buildSpriteBank(Services& /*dos*/, SpriteBank& /*bank*/, PixelReader& /*pixels*/) {}
 void buildSpriteBank(Services& dos, SpriteBank& bank) {
   PixelReader pixels;

@@ -8,9 +8,9 @@ SimHost::SimHost(double startTimeOfDay, double until)
     : startTimeOfDay_(startTimeOfDay), until_(until) {}
 
 void SimHost::addKey(double time, KeyPress key) {
-  const auto pos = std::upper_bound(
-      keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(), time,
-      [](double t, const ScriptedKey& k) { return t < k.time; });
+  const auto pos =
+      std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(), time,
+                       [](double t, const ScriptedKey& k) { return t < k.time; });
   keys_.insert(pos, ScriptedKey{time, key});
 }
 
