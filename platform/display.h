@@ -3,10 +3,12 @@
 // attribute 0 shows the background colour, drawing primitives, and a 40x25 text grid drawn into
 // the same pixels. Pure code: no I/O and no timing (the services add those).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -26,6 +28,10 @@ struct Sprite {
 
 // The 16 standard EGA colours, attribute 0 black.
 const Palette& egaColors();
+
+// The 8x8 glyph of a character, top row first, bit 7 the leftmost pixel. Codes outside the
+// printable range 32..126 show as a blank cell.
+const std::array<std::uint8_t, 8>& fontGlyph(char c);
 
 // Rounds a float coordinate or attribute to the nearest integer, ties to even.
 int roundToInt(float v);
@@ -91,15 +97,20 @@ class Display {
   void fitItem(std::size_t length);
   void printChars(std::string_view s);
   void setPixel(int x, int y, int c);
+  Page& drawing() { return pages_[kDrawingPage]; }
 
   Page pages_[2]{};
   int background_ = 0;
   int foreground_ = 15;
   int row_ = 1;
   int column_ = 1;
-  // Column of the last typed character's cell, so Backspace can also cross a wrap.
+  // Row and column of every character typed on the current input line, so Backspace can also
+  // cross a wrap (and a scroll, which moves the cells up with the text).
   std::vector<std::pair<int, int>> typedCells_;
+  // Working memory of floodFill, allocated once: pixels waiting to be looked at, and the pixels
+  // already taken (so a fill that paints a colour the area already has still ends).
   std::vector<int> fillStack_;
+  std::vector<std::uint8_t> fillSeen_;
 };
 
 }  // namespace gs
