@@ -28,6 +28,20 @@ bool KeyQueue::pop(KeyPress& out) {
 namespace {
 constexpr std::uint64_t kPcgMultiplier = 6364136223846793005ULL;
 constexpr std::uint64_t kPcgIncrement = 1442695040888963407ULL;
+// The emulated display's refreshes begin at refreshStart(0), refreshStart(1), ...
+double refreshStart(double refresh) {
+  return refresh / kRetraceHz;
+}
+
+// The number of the last refresh that began at or before t. floor(t * 60) alone is not enough:
+// for a t that is itself a refresh start, such as 123 / 60.0, the product can round just below
+// the whole number, and a wait for "the next" refresh would then end where it began.
+double lastRefresh(double t) {
+  double refresh = std::floor(t * kRetraceHz);
+  while (refreshStart(refresh + 1.0) <= t) refresh += 1.0;
+  while (refresh > 0.0 && refreshStart(refresh) > t) refresh -= 1.0;
+  return refresh;
+}
 }  // namespace
 
 void Random::seed(float v) {
@@ -66,7 +80,10 @@ std::size_t Services::collectKeys() {
 }
 
 void Services::wait(double t) {
-  waitedSinceCopy_ = true;
+  // Only a wait that takes time counts for the idle pacing: a retrace wait that finds the
+  // display already in its retrace, run again and again with nothing else, is a loop that
+  // never waits and would stop the simulated clock.
+  if (host_.now() < t) waitedSinceCopy_ = true;
   while (host_.now() < t) {
     host_.waitUntil(t, false);
     checkQuit();
@@ -84,10 +101,7 @@ void Services::setColor(float fg, float bg) {
 void Services::copyPage() {
   // A loop that never waits would spin a core and, on the simulated host, stop time; it runs
   // at the emulated display's refresh rate instead. Loops that wait anyway are untouched.
-  if (!waitedSinceCopy_) {
-    const double t = host_.now();
-    wait((std::floor(t * kRetraceHz) + 1.0) / kRetraceHz);
-  }
+  if (!waitedSinceCopy_) wait(refreshStart(lastRefresh(host_.now()) + 1.0));
   waitedSinceCopy_ = false;
   display_.copyPage();
   ++copies_;
@@ -97,13 +111,12 @@ void Services::copyPage() {
 }
 
 void Services::waitVerticalRetrace() {
-  waitedSinceCopy_ = true;
   const double t = host_.now();
-  const double frame = std::floor(t * kRetraceHz);
-  if (t - frame / kRetraceHz < kRetraceSeconds) return;
+  const double refresh = lastRefresh(t);
+  if (t - refreshStart(refresh) < kRetraceSeconds) return;
   // Wait for the start of the next retrace and return there: testing the phase again could
   // miss a retrace by a rounding error and wait a whole refresh more.
-  wait((frame + 1.0) / kRetraceHz);
+  wait(refreshStart(refresh + 1.0));
 }
 
 void Services::sound(float freqHz, float ticks) {
@@ -131,11 +144,11 @@ std::string Services::pollKey() {
 }
 
 void Services::sleepSeconds(float seconds) {
-  waitedSinceCopy_ = true;
   // Presses already waiting do not end the pause; only a new one does, and it stays queued.
   collectKeys();
   const double end = host_.now() + static_cast<double>(seconds);
   while (host_.now() < end) {
+    waitedSinceCopy_ = true;
     host_.waitUntil(end, true);
     checkQuit();
     if (collectKeys() > 0) break;
