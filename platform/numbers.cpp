@@ -1,11 +1,137 @@
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
 #include "platform/display.h"
 
-// Placeholder bodies so the tree builds; the real number forms replace them.
 namespace gs {
-std::string formatNumber(float) {
-  return " 0 ";
+
+namespace {
+
+constexpr int kMaxDigits = 7;
+// Magnitudes from 1E+07 up, and below .01, print in exponent form: a plain form of those would
+// show either more digits than a float holds or a run of leading zeros.
+constexpr int kLargestPlainExponent = 6;
+constexpr int kSmallestPlainExponent = -2;
+
+struct Decimal {
+  std::string digits;  // significant digits, no trailing zeros, at least one
+  int exponent = 0;    // value = d.ddd x 10^exponent
+};
+
+// The fewest significant digits (at most 7) that read back as the same float; a float that
+// needs more is rounded to 7.
+Decimal shortestDecimal(float magnitude) {
+  std::array<char, 32> buf{};
+  std::to_chars_result res{};
+  for (int precision = 1; precision <= kMaxDigits; ++precision) {
+    res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
+                        std::chars_format::scientific, precision - 1);
+    float back = 0.0F;
+    std::from_chars(buf.data(), res.ptr, back);
+    if (back == magnitude) break;
+  }
+  // The text is "d[.ddd]e±xx".
+  Decimal d;
+  const char* p = buf.data();
+  for (; p != res.ptr && *p != 'e'; ++p)
+    if (*p != '.') d.digits.push_back(*p);
+  d.exponent = std::atoi(p + 1);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
 }
-std::optional<float> parseNumber(std::string_view) {
-  return 0.0F;
+
+}  // namespace
+
+std::string formatNumber(float v) {
+  std::string out(1, std::signbit(v) && v != 0.0F ? '-' : ' ');
+  const float magnitude = std::fabs(v);
+  if (std::isnan(v)) return out + "nan ";
+  if (std::isinf(v)) return out + "inf ";
+  if (magnitude == 0.0F) return out + "0 ";
+
+  const Decimal d = shortestDecimal(magnitude);
+  const auto count = static_cast<int>(d.digits.size());
+  if (d.exponent > kLargestPlainExponent || d.exponent < kSmallestPlainExponent) {
+    out += d.digits[0];
+    if (count > 1) out += "." + d.digits.substr(1);
+    out += d.exponent < 0 ? "E-" : "E+";
+    const int e = std::abs(d.exponent);
+    out += static_cast<char>('0' + e / 10);
+    out += static_cast<char>('0' + e % 10);
+  } else if (d.exponent < 0) {
+    out += '.';
+    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+    out += d.digits;
+  } else {
+    const int whole = d.exponent + 1;
+    if (count <= whole) {
+      out += d.digits;
+      out.append(static_cast<std::size_t>(whole - count), '0');
+    } else {
+      out += d.digits.substr(0, static_cast<std::size_t>(whole));
+      out += '.';
+      out += d.digits.substr(static_cast<std::size_t>(whole));
+    }
+  }
+  return out + ' ';
 }
+
+std::optional<float> parseNumber(std::string_view line) {
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0.0F;
+  const auto last = line.find_last_not_of(' ');
+  std::string_view s = line.substr(first, last - first + 1);
+
+  // The grammar: [sign] (digits [. [digits]] | . digits) [(E|e) [sign] digits].
+  std::size_t i = 0;
+  const auto digitsFrom = [&](std::size_t& at) {
+    const std::size_t start = at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+    return at - start;
+  };
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const std::size_t mantissaStart = i;
+  std::size_t mantissaDigits = digitsFrom(i);
+  const std::size_t pointAt = i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    mantissaDigits += digitsFrom(i);
+  }
+  if (mantissaDigits == 0) return std::nullopt;
+  const std::size_t mantissaEnd = i;
+  long exponent = 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    bool exponentNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponentNegative = s[i++] == '-';
+    const std::size_t expStart = i;
+    if (digitsFrom(i) == 0) return std::nullopt;
+    // Only the order of magnitude matters beyond this, so long exponents are capped.
+    for (std::size_t k = expStart; k < i && exponent < 100000; ++k)
+      exponent = exponent * 10 + (s[k] - '0');
+    if (exponentNegative) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  float value = 0.0F;
+  // from_chars takes no '+', so the value is read from the mantissa on.
+  const auto res = std::from_chars(s.data() + mantissaStart, s.data() + s.size(), value);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Too large is not a number to us; too small is zero. The order of magnitude decides.
+    long order = exponent;
+    std::size_t k = mantissaStart;
+    while (k < mantissaEnd && (s[k] == '0' || s[k] == '.')) ++k;
+    if (k == mantissaEnd) return 0.0F;
+    order += k < pointAt ? static_cast<long>(pointAt - k) : -static_cast<long>(k - pointAt);
+    if (order > 0) return std::nullopt;
+    return 0.0F;
+  }
+  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) return std::nullopt;
+  return negative ? -value : value;
+}
+
 }  // namespace gs
