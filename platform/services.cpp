@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gs {
@@ -47,7 +48,10 @@ double lastRefresh(double t) {
 void Random::seed(float v) {
   state_ = 0;
   next();
-  state_ += 0x9e3779b97f4a7c15ULL ^ std::bit_cast<std::uint32_t>(v);
+  // The float's bits; std::bit_cast is missing from the web build's standard library.
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  state_ += 0x9e3779b97f4a7c15ULL ^ bits;
   next();
 }
 
