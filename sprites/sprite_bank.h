@@ -29,8 +29,11 @@ const std::array<std::string_view, kPixelDataLines>& pixelDataLines();
 // Reads PixelData value by value, from the first line on, never going back.
 class PixelReader {
  public:
+  // The next value; after the last value of a line, the first of the next line. Past the end of
+  // the tables (which the build never reaches) it gives 0.
   float nextPixelValue();
   int valuesRead() const { return valuesRead_; }
+  bool atEnd() const { return line_ >= kPixelDataLines; }
 
  private:
   int line_ = 0;
@@ -38,6 +41,8 @@ class PixelReader {
   int valuesRead_ = 0;
 };
 
+// Plots every table on the drawing page, shows it and captures it, in view of the player. Leaves
+// the drawing page cleared and attribute 0 showing black.
 void buildSpriteBank(Services& dos, SpriteBank& bank, PixelReader& pixels);
 void buildSpriteBank(Services& dos, SpriteBank& bank);
 
