@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "race/race_loop.h"
@@ -300,6 +301,82 @@ TEST(OpponentPairs, PairsAreTestedAfterThePlayersContactsMovedThem) {
   EXPECT_EQ(f.race.opponentSpeed[2], 0);
   // Opponent 2 is out of the player's reach: one hit, then one bump.
   EXPECT_EQ(f.recorder.tones, (std::vector<Tone>{kHit, kBump}));
+}
+
+TEST(Crash, RisingRingsWithTheirTonesThenTheFallingRunThenTheBurst) {
+  RaceStageFixture f;
+  f.race.playerX = 100;
+  playCrash(f.g);
+
+  std::vector<Tone> expected;
+  for (int r = 1; r <= 15; ++r) expected.push_back({static_cast<float>(150 * r + 30), 1});
+  for (int hz = 1800; hz >= 50; hz -= 250) expected.push_back({static_cast<float>(hz), 1});
+  EXPECT_EQ(f.recorder.tones, expected);
+  EXPECT_EQ(f.recorder.tones.front().freqHz, 180);
+  EXPECT_EQ(f.recorder.tones[14].freqHz, 2280);
+  EXPECT_EQ(f.recorder.tones.back().freqHz, 50);
+  // Each red ring is shown right after its tone starts; the burst once the run has started.
+  EXPECT_EQ(f.recorder.events, [] {
+    std::string e;
+    for (int r = 1; r <= 15; ++r) e += "tc";
+    return e + std::string(8, 't') + "c";
+  }());
+}
+
+// The colour of the rightmost point of the ring of radius r around the crash centre.
+std::uint8_t ringColor(const Page& page, float playerX, int r) {
+  return pixelAt(page, static_cast<int>(playerX) + 7 + r, 148);
+}
+
+TEST(Crash, RedRingsGrowOnePerCopyAndTheYellowBurstCoversThem) {
+  for (const float playerX : {100.0F, 60.0F, 190.0F}) {
+    SCOPED_TRACE(testing::Message() << "playerX " << playerX);
+    RaceStageFixture f;
+    f.race.playerX = playerX;
+    // What the last frame left on the page stays under and around the rings.
+    f.dos.fillBox(0, 0, 320, 200, 3);
+    playCrash(f.g);
+    ASSERT_EQ(f.recorder.copied.size(), 16U);
+    for (int copy = 1; copy <= 15; ++copy) {
+      const Page& page = f.recorder.copied[static_cast<std::size_t>(copy - 1)];
+      for (int r = 1; r <= 18; ++r)
+        EXPECT_EQ(ringColor(page, playerX, r), r <= copy ? 12 : 3)
+            << "copy " << copy << " ring " << r;
+      // Left and right of the centre alike.
+      EXPECT_EQ(pixelAt(page, static_cast<int>(playerX) + 7 - copy, 148), 12);
+    }
+    const Page& last = f.recorder.copied.back();
+    int red = 0;
+    int yellow = 0;
+    for (const std::uint8_t p : last) {
+      red += p == 12 ? 1 : 0;
+      yellow += p == 14 ? 1 : 0;
+    }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(yellow, 18 * 4);
+    for (int r = 1; r <= 18; ++r) EXPECT_EQ(ringColor(last, playerX, r), 14) << "ring " << r;
+    EXPECT_EQ(ringColor(last, playerX, 19), 3);
+    // Rings are 5/6 as tall as wide: the largest reaches 15 rows up.
+    EXPECT_EQ(pixelAt(last, static_cast<int>(playerX) + 7, 148 - 15), 14);
+    EXPECT_EQ(pixelAt(last, static_cast<int>(playerX) + 7, 148 - 16), 3);
+    EXPECT_EQ(pixelAt(last, 5, 5), 3);
+  }
+}
+
+TEST(Crash, PausesASecondAfterTheBurstIsShown) {
+  RaceStageFixture f;
+  playCrash(f.g);
+  EXPECT_NEAR(f.host.now() - f.recorder.lastCopySeconds, 1.0, 1e-9);
+}
+
+TEST(Crash, APressEndsThePauseEarlyAndStaysQueued) {
+  RaceStageFixture f;
+  // Well after the burst is shown (about 23 ticks in), well before the pause ends.
+  f.host.addKey(1.6, KeyPress{'r', 0});
+  playCrash(f.g);
+  EXPECT_NEAR(f.host.now(), 1.6, 1e-9);
+  EXPECT_LT(f.recorder.lastCopySeconds, 1.6);
+  EXPECT_EQ(f.dos.pollKey(), "r");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A race on the simulated host, for running single frame stages on prepared values.
 
+#include <string>
 #include <vector>
 
 #include "app/game_context.h"
@@ -18,16 +19,34 @@ class StageRecorder : public ServiceWatcher {
  public:
   void toneStarted(float freqHz, float ticks, double /*t*/) override {
     tones.push_back({freqHz, ticks});
+    events += 't';
   }
-  void pageCopied(int /*n*/, const Page& visible, int /*bg*/, double /*t*/) override {
+  void pageCopied(int /*n*/, const Page& visible, int /*bg*/, double t) override {
     copied.push_back(visible);
+    lastCopySeconds = t;
+    events += 'c';
   }
   void rndDrawn(float /*v*/) override { ++rndCount; }
 
   std::vector<Tone> tones;
   std::vector<Page> copied;
+  // 't' for every tone and 'c' for every page copy, in the order they happened.
+  std::string events;
+  double lastCopySeconds = 0.0;
   int rndCount = 0;
 };
+
+inline Sprite solidSprite(int width, int height, std::uint8_t color) {
+  Sprite s;
+  s.width = width;
+  s.height = height;
+  s.pixels.assign(static_cast<std::size_t>(width * height), color);
+  return s;
+}
+
+inline std::uint8_t pixelAt(const Page& page, int x, int y) {
+  return page[static_cast<std::size_t>(y * kScreenWidth + x)];
+}
 
 struct RaceStageFixture {
   RaceStageFixture() {
@@ -49,6 +68,12 @@ struct RaceStageFixture {
     race.obstacleX = 180;
     race.obstacleKind = 1;
     race.obstacleY = 0;
+    // Plain blocks of one colour each, so a test can tell the cars apart on the page.
+    for (int n = 1; n <= 3; ++n) {
+      bank.opponentImage[n] = solidSprite(14, 26, static_cast<std::uint8_t>(10 + n));
+      bank.playerCarImage[n] = solidSprite(14, 26, 9);
+    }
+    for (int n = 1; n <= 4; ++n) bank.obstacleImage[n] = solidSprite(40, 19, 5);
   }
 
   SimHost host;
