@@ -1,0 +1,210 @@
+// The page side of the web host: the canvas that shows the visible page, the speaker as
+// WebAudio tones and the keyboard as a queue of presses. The game's timing rules all live in
+// the C++ services; this file only shows, sounds and collects.
+Module.gsPage = (function () {
+  'use strict';
+
+  const kWidth = 320;
+  const kHeight = 200;
+  // 320x200 filled a 4:3 screen, so the pixels are 20% taller than wide.
+  const kAspect = 4 / 3;
+  // Scheduling a tone this far past the audio clock keeps its start inside a render quantum
+  // the audio thread has not begun yet.
+  const kAudioLeadSeconds = 0.01;
+  const kVolume = 0.12;
+
+  const status = {presents: 0, ended: false, audio: 'none'};
+
+  // --- display ---------------------------------------------------------------------------
+  let canvas = null;
+  let view = null;
+  let source = null;
+  let sourceCtx = null;
+  let image = null;
+  let sharp = null;
+  let sharpCtx = null;
+
+  function setUpDisplay() {
+    canvas = document.getElementById('screen');
+    view = canvas.getContext('2d', {alpha: false});
+    source = document.createElement('canvas');
+    source.width = kWidth;
+    source.height = kHeight;
+    sourceCtx = source.getContext('2d');
+    image = sourceCtx.createImageData(kWidth, kHeight);
+    sharp = document.createElement('canvas');
+    sharpCtx = sharp.getContext('2d', {alpha: false});
+    layout();
+    window.addEventListener('resize', () => {
+      layout();
+      draw();
+    });
+  }
+
+  // The canvas covers the largest 4:3 area of the window, in device pixels. The picture is
+  // first enlarged by whole numbers with nearest-neighbour, to at least that size, and then
+  // filtered down to it: every source row and column comes out the same height and width,
+  // with at most one blended device pixel at its edges, so the scrolling road does not shimmer
+  // as an uneven nearest-neighbour stretch would make it.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const cssWidth = Math.min(window.innerWidth, window.innerHeight * kAspect);
+    const width = Math.max(kWidth, Math.round(cssWidth * ratio));
+    const height = Math.max(kHeight, Math.round(width / kAspect));
+    canvas.width = width;
+    canvas.height = height;
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    sharp.width = kWidth * Math.ceil(width / kWidth);
+    sharp.height = kHeight * Math.ceil(height / kHeight);
+  }
+
+  function draw() {
+    if (!canvas || status.presents === 0) return;
+    sharpCtx.imageSmoothingEnabled = false;
+    sharpCtx.drawImage(source, 0, 0, sharp.width, sharp.height);
+    view.imageSmoothingEnabled = true;
+    view.imageSmoothingQuality = 'low';
+    view.drawImage(sharp, 0, 0, canvas.width, canvas.height);
+  }
+
+  function present(rgba) {
+    if (!canvas) setUpDisplay();
+    image.data.set(rgba);
+    sourceCtx.putImageData(image, 0, 0);
+    ++status.presents;
+    draw();
+  }
+
+  // --- keyboard --------------------------------------------------------------------------
+  // The same translation as the window's: characters as typed, Esc, Enter and Backspace as
+  // their codes, the arrows as NUL plus the scan code.
+  const kNamedKeys = {
+    Escape: [27, 0],
+    Enter: [13, 0],
+    Backspace: [8, 0],
+    ArrowUp: [0, 72],
+    ArrowLeft: [0, 75],
+    ArrowRight: [0, 77],
+    ArrowDown: [0, 80],
+  };
+
+  const keys = [];
+  let wakeOnKey = null;
+
+  function translate(e) {
+    if (e.isComposing || e.ctrlKey || e.metaKey) return null;
+    const named = kNamedKeys[e.key];
+    if (named) return named;
+    if (e.key.length !== 1) return null;
+    const code = e.key.charCodeAt(0);
+    if (code < 1 || code > 255) return null;
+    return [code, 0];
+  }
+
+  function onKeyDown(e) {
+    startAudio();
+    const k = translate(e);
+    if (!k) return;
+    // Arrows would scroll the page and Backspace could leave it.
+    e.preventDefault();
+    keys.push(k[0] | (k[1] << 8));
+    if (wakeOnKey) wakeOnKey();
+  }
+
+  window.addEventListener('keydown', onKeyDown);
+
+  function keysWaiting() {
+    return keys.length;
+  }
+
+  function takeKey() {
+    return keys.length ? keys.shift() : -1;
+  }
+
+  // --- waiting ---------------------------------------------------------------------------
+  // A timer started from inside another timer's callback is held back to 4 ms once they nest
+  // five deep, and each wait is resumed from the previous one's timer. Starting the timer from
+  // a message task instead keeps every wait as short as asked.
+  const channel = new MessageChannel();
+  const pending = [];
+  channel.port1.onmessage = () => {
+    const job = pending.shift();
+    if (job) job();
+  };
+
+  function wait(ms, endOnKey) {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        if (wakeOnKey === done) wakeOnKey = null;
+        resolve();
+      };
+      if (endOnKey) wakeOnKey = done;
+      pending.push(() => {
+        timer = setTimeout(done, ms);
+      });
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // --- speaker ---------------------------------------------------------------------------
+  let audio = null;
+  let output = null;
+  // Audio clock time minus host time, fixed while tones follow each other without a gap.
+  let audioOffset = 0;
+  let audioEnd = 0;
+
+  // Browsers let a page sound only after the player has done something on it, so the audio
+  // starts on the first key press; tones before it are silent, and the game's timing never
+  // depends on the audio.
+  function startAudio() {
+    if (!audio) {
+      const AudioCtor = window.AudioContext || window.webkitAudioContext;
+      if (!AudioCtor) return;
+      audio = new AudioCtor({latencyHint: 'interactive'});
+      output = audio.createGain();
+      output.gain.value = kVolume;
+      output.connect(audio.destination);
+      audio.onstatechange = () => {
+        status.audio = audio.state;
+      };
+    }
+    if (audio.state !== 'running') audio.resume();
+    status.audio = audio.state;
+  }
+
+  function tone(freqHz, startSeconds, durationSeconds, nowSeconds) {
+    if (!audio || audio.state !== 'running' || durationSeconds <= 0) return;
+    const clock = audio.currentTime;
+    // After a silence, or when the two clocks have drifted apart, map host time afresh.
+    let when = startSeconds + audioOffset;
+    if (audioEnd < clock || when < clock - 0.05 || when > clock + 0.25) {
+      audioOffset = clock + kAudioLeadSeconds - nowSeconds;
+      when = startSeconds + audioOffset;
+    }
+    const end = when + durationSeconds;
+    audioEnd = Math.max(audioEnd, end);
+    // A tone at or above half the sample rate cannot be represented: it is silence, as the
+    // title's inaudible gaps between notes are meant to be.
+    if (freqHz >= audio.sampleRate / 2 || end <= clock) return;
+    const osc = audio.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = freqHz;
+    osc.connect(output);
+    osc.start(Math.max(when, clock));
+    osc.stop(end);
+    osc.onended = () => osc.disconnect();
+  }
+
+  // --- end of the program ----------------------------------------------------------------
+  function programEnded() {
+    status.ended = true;
+    const note = document.getElementById('ended');
+    if (note) note.hidden = false;
+  }
+
+  window.gravelsprintPage = status;
+  return {present, keysWaiting, takeKey, wait, tone, programEnded};
+})();
