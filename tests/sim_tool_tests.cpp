@@ -1,0 +1,188 @@
+// The simulator's own pieces: key scripts, key names and the trace's number and CRC format.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/sound_keys.h"
+#include "tools/sim_keys.h"
+#include "tools/sim_trace.h"
+
+namespace gs {
+namespace {
+
+KeyPress ch(char c) {
+  return KeyPress{static_cast<std::uint8_t>(c), 0};
+}
+
+TEST(KeyScript, GoodLines) {
+  struct Case {
+    const char* line;
+    std::vector<ScriptedKey> presses;
+  };
+  const std::vector<Case> cases = {
+      {"1.0 e", {{1.0, ch('e')}}},
+      {"0 N", {{0.0, ch('N')}}},
+      {"  2.5\tn  ", {{2.5, ch('n')}}},
+      {"3 x", {{3.0, ch('x')}}},  // the key x, not a repeat
+      {"1 #", {{1.0, ch('#')}}},  // '#' after a time is a key
+      {"1e1 1", {{10.0, ch('1')}}},
+      {"4 up", {{4.0, {0, 72}}}},
+      {"4 down", {{4.0, {0, 80}}}},
+      {"4 left", {{4.0, {0, 75}}}},
+      {"4 right", {{4.0, {0, 77}}}},
+      {"4 esc", {{4.0, {27, 0}}}},
+      {"4 enter", {{4.0, {13, 0}}}},
+      {"4 backspace", {{4.0, {8, 0}}}},
+      {"4 space", {{4.0, {32, 0}}}},
+      {"6 up x3 0.25", {{6.0, {0, 72}}, {6.25, {0, 72}}, {6.5, {0, 72}}}},
+      {"6 z x1 9", {{6.0, ch('z')}}},
+      {"7 x x2 0", {{7.0, ch('x')}, {7.0, ch('x')}}},
+      {"1.0 e\r", {{1.0, ch('e')}}},  // a file saved with CR LF
+      {"", {}},
+      {"   \t", {}},
+      {"# a comment", {}},
+      {"  # an indented comment 1.0 e", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptedKey> out;
+    const KeyLineResult r = parseKeyLine(c.line, out);
+    EXPECT_TRUE(r.ok) << '"' << c.line << "\": " << r.error;
+    ASSERT_EQ(out.size(), c.presses.size()) << c.line;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_DOUBLE_EQ(out[i].time, c.presses[i].time) << c.line << " #" << i;
+      EXPECT_EQ(out[i].key, c.presses[i].key) << c.line << " #" << i;
+    }
+  }
+}
+
+TEST(KeyScript, MalformedLines) {
+  const std::vector<const char*> lines = {
+      "e",               // no time
+      "1.0",             // no key
+      "1.0 e f",         // three words
+      "1.0 e x3",        // repeat without interval
+      "1.0 e x3 0.1 9",  // five words
+      "soon e",          // time not a number
+      "-1 e",            // before start-up
+      "+1 e",            // not a plain number
+      "1.0s e",          // trailing junk
+      "inf e",           // not finite
+      "nan e",
+      "1.0 Up",    // names are lower case
+      "1.0 ctrl",  // unknown name
+      "1.0 ee",
+      "1.0 \x7f",      // not printable
+      "1.0 \xe9",      // not ASCII
+      "1.0 e 3 0.1",   // count without x
+      "1.0 e x0 0.1",  // no presses
+      "1.0 e x-2 0.1",
+      "1.0 e xx 0.1",
+      "1.0 e x2.5 0.1",
+      "1.0 e x3 -0.1",  // presses going back in time
+      "1.0 e x3 fast",
+      "1.0 e x999999999 0.1",  // far more than a run can take
+  };
+  for (const char* line : lines) {
+    std::vector<ScriptedKey> out;
+    const KeyLineResult r = parseKeyLine(line, out);
+    EXPECT_FALSE(r.ok) << '"' << line << '"';
+    EXPECT_FALSE(r.error.empty()) << line;
+    EXPECT_TRUE(out.empty()) << line;
+  }
+}
+
+TEST(KeyScript, FileNamesItsFirstMalformedLine) {
+  std::istringstream good("# menu\n1.0 n\n\n2.0 up x2 0.5\n");
+  const KeyScript ok = parseKeyScript(good);
+  EXPECT_EQ(ok.badLine, 0);
+  ASSERT_EQ(ok.keys.size(), 3U);
+  EXPECT_DOUBLE_EQ(ok.keys[2].time, 2.5);
+
+  std::istringstream bad("1.0 n\n\n2.0 up x3\n3.0 bogus\n");
+  const KeyScript r = parseKeyScript(bad);
+  EXPECT_EQ(r.badLine, 3);
+  EXPECT_EQ(r.badText, "2.0 up x3");
+  EXPECT_FALSE(r.error.empty());
+}
+
+TEST(KeyNames, TraceNamesReadBackAsTheSameKey) {
+  // Every key a script can name is traced under that name, so traced keys paste into a script.
+  std::vector<std::string> names = {"up",  "down",  "left",      "right",
+                                    "esc", "enter", "backspace", "space"};
+  for (char c = '!'; c <= '~'; ++c) names.emplace_back(1, c);
+  for (const auto& name : names) {
+    const auto key = keyFromName(name);
+    ASSERT_TRUE(key.has_value()) << name;
+    EXPECT_EQ(keyName(keyString(*key)), name);
+  }
+  EXPECT_EQ(keyName(kKeyUp), "up");
+  EXPECT_EQ(keyName(kKeyEsc), "esc");
+  EXPECT_EQ(keyName(""), "");
+}
+
+TEST(TraceFormat, NumbersRoundTripAFloat) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {0.0, "0"},
+      {10.0, "10"},
+      {-3.0, "-3"},
+      {10000.0, "10000"},
+      {0.5, "0.5"},
+      {static_cast<double>(0.1F), "0.100000001"},
+      {1.0 / 60.0, "0.0166666667"},
+      {static_cast<double>(9999.123F), "9999.12305"},
+      {1e10, "1e+10"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatTraceNumber(c.v), c.text) << c.v;
+
+  // Nine significant digits bring every float back exactly.
+  for (float f : {0.1F, 1.0F / 3.0F, 123.456F, -7.0e-5F, 3.4e38F, 1.17549435e-38F, 0.99999994F}) {
+    const float back = std::stof(formatTraceNumber(f));
+    EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0) << formatTraceNumber(f);
+  }
+}
+
+TEST(TraceFormat, EventLinesKeepTheirFieldOrder) {
+  const nlohmann::ordered_json ev{{"t", 1.0 / 3.0}, {"ev", "tone"}, {"freq", 600.0F},
+                                  {"ticks", 0.3F},  {"n", 7},       {"key", "\""}};
+  EXPECT_EQ(traceLine(ev),
+            "{\"t\":0.333333333,\"ev\":\"tone\",\"freq\":600,\"ticks\":0.300000012,\"n\":7,"
+            "\"key\":\"\\\"\"}\n");
+
+  RaceState race;
+  race.opponentX = {99.0F, 1.0F, 2.0F, 3.5F};  // element 0 is not an opponent
+  race.speed = 10.0F;
+  const std::string s = traceLine(raceStateJson(race));
+  EXPECT_NE(s.find("\"opponentX\":[1,2,3.5]"), std::string::npos) << s;
+  const char* fields[] = {
+      "steering",  "body",          "acceleration", "position",     "distanceLeft", "speed",
+      "playerX",   "playerY",       "bushLeftY",    "bushRightY",   "opponentX",    "finishY",
+      "opponentY", "opponentSpeed", "obstacleX",    "obstacleKind", "obstacleY"};
+  std::size_t at = 0;
+  for (const char* f : fields) {
+    const std::size_t next = s.find("\"" + std::string(f) + "\":", at);
+    ASSERT_NE(next, std::string::npos) << f << " missing or out of order in " << s;
+    at = next;
+  }
+}
+
+TEST(TraceFormat, Crc32IsTheUsualOne) {
+  const char* check = "123456789";
+  EXPECT_EQ(crcHex(crc32(reinterpret_cast<const std::uint8_t*>(check), 9)), "cbf43926");
+  const Page blank{};
+  EXPECT_EQ(crcHex(crc32(blank.data(), 0)), "00000000");
+  EXPECT_EQ(crcHex(crc32(blank.data(), blank.size())).size(), 8U);
+}
+
+}  // namespace
+}  // namespace gs

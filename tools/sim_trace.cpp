@@ -1,0 +1,197 @@
+#include "tools/sim_trace.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/png_image.h"
+#include "tools/sim_keys.h"
+
+namespace gs {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1U) : c >> 1U;
+    table[i] = c;
+  }
+  return table;
+}
+
+constexpr auto kCrcTable = makeCrcTable();
+
+using Json = nlohmann::ordered_json;
+
+void appendValue(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : v.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(key).dump();
+        out += ':';
+        appendValue(out, item);
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        appendValue(out, item);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::number_float:
+      out += formatTraceNumber(v.get<double>());
+      break;
+    default:
+      // Strings, integers, booleans and null as the library writes them; bytes that are not
+      // UTF-8 cannot reach here from a key name, but must not stop a trace either.
+      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+      break;
+  }
+}
+
+Json floats(const std::array<float, 4>& byOpponent) {
+  // The opponents are numbered 1 to 3; element 0 is unused.
+  return Json::array({byOpponent[1], byOpponent[2], byOpponent[3]});
+}
+
+}  // namespace
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t c = 0xFFFFFFFFU;
+  for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ data[i]) & 0xFFU] ^ (c >> 8U);
+  return c ^ 0xFFFFFFFFU;
+}
+
+std::string crcHex(std::uint32_t crc) {
+  std::array<char, 9> buf{};
+  std::snprintf(buf.data(), buf.size(), "%08x", crc);
+  return std::string(buf.data(), 8);
+}
+
+std::string formatTraceNumber(double v) {
+  if (!std::isfinite(v)) return "null";
+  std::array<char, 32> buf{};
+  const auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 9);
+  if (ec != std::errc{}) return "null";
+  return std::string(buf.data(), end);
+}
+
+std::string traceLine(const Json& event) {
+  std::string line;
+  line.reserve(256);
+  appendValue(line, event);
+  line += '\n';
+  return line;
+}
+
+Json raceStateJson(const RaceState& r) {
+  Json s = Json::object();
+  s["steering"] = r.steering;
+  s["body"] = r.body;
+  s["acceleration"] = r.acceleration;
+  s["position"] = r.position;
+  s["distanceLeft"] = r.distanceLeft;
+  s["speed"] = r.speed;
+  s["playerX"] = r.playerX;
+  s["playerY"] = r.playerY;
+  s["bushLeftY"] = r.bushLeftY;
+  s["bushRightY"] = r.bushRightY;
+  s["opponentX"] = floats(r.opponentX);
+  s["finishY"] = r.finishY;
+  s["opponentY"] = floats(r.opponentY);
+  s["opponentSpeed"] = floats(r.opponentSpeed);
+  s["obstacleX"] = r.obstacleX;
+  s["obstacleKind"] = r.obstacleKind;
+  s["obstacleY"] = r.obstacleY;
+  return s;
+}
+
+SimRecorder::SimRecorder(SimHost& host, RecorderOptions options)
+    : host_(host), options_(std::move(options)) {}
+
+void SimRecorder::write(const Json& event) {
+  *options_.trace << traceLine(event);
+}
+
+Json SimRecorder::takeRnd() {
+  Json list = Json::array();
+  for (const float v : rnd_) list.push_back(v);
+  rnd_.clear();
+  return list;
+}
+
+void SimRecorder::keyPolled(const std::string& key, double t) {
+  if (options_.trace == nullptr) return;
+  write(Json{{"t", t}, {"ev", "key"}, {"key", keyName(key)}});
+}
+
+void SimRecorder::toneStarted(float freqHz, float ticks, double t) {
+  if (options_.trace == nullptr) return;
+  write(Json{{"t", t}, {"ev", "tone"}, {"freq", freqHz}, {"ticks", ticks}});
+}
+
+void SimRecorder::pageCopied(int n, const Page& visible, int bg, double t) {
+  if (options_.trace != nullptr) {
+    write(Json{{"t", t},
+               {"ev", "copy"},
+               {"n", n},
+               {"crc", crcHex(crc32(visible.data(), visible.size()))},
+               {"bg", bg}});
+  }
+  if (!options_.framesDir.empty() && n % options_.framesEvery == 0 && failure_.empty()) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%06d.png", n);
+    const std::string path = (std::filesystem::path(options_.framesDir) / name.data()).string();
+    if (!writePng(path, pageToImage(visible, host_.shownPalette()))) {
+      failure_ = "cannot write " + path;
+      host_.requestQuit();
+    }
+  }
+}
+
+void SimRecorder::rndDrawn(float v) {
+  if (options_.trace != nullptr) rnd_.push_back(v);
+}
+
+void SimRecorder::screenBegins(Screen s, double t) {
+  if (options_.trace == nullptr) return;
+  // The race event lists what the first startLeg drew, and the race set-up draws nothing
+  // before it.
+  if (s == Screen::RaceStart) rnd_.clear();
+  write(Json{{"t", t}, {"ev", "screen"}, {"name", screenName(s)}});
+}
+
+void SimRecorder::raceBegins(const RaceState& race, double t) {
+  if (options_.trace == nullptr) return;
+  write(Json{{"t", t}, {"ev", "race"}, {"state", raceStateJson(race)}, {"rnd", takeRnd()}});
+}
+
+void SimRecorder::frameEnds(int frame, const std::string* key, FrameEnd end, const RaceState& race,
+                            double t) {
+  if (options_.trace == nullptr) return;
+  write(Json{{"t", t},
+             {"ev", "frame"},
+             {"n", frame},
+             {"key", key == nullptr ? std::string("absent") : keyName(*key)},
+             {"end", frameEndName(end)},
+             {"state", raceStateJson(race)},
+             {"rnd", takeRnd()}});
+}
+
+}  // namespace gs
