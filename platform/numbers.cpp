@@ -1,8 +1,8 @@
 #include <array>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <system_error>
 
 #include "platform/display.h"
 
@@ -24,19 +24,20 @@ struct Decimal {
 // The fewest significant digits (at most 7) that read back as the same float; a float that
 // needs more is rounded to 7.
 Decimal shortestDecimal(float magnitude) {
+  // snprintf and strtof, not the floating-point charconv calls, which the web build's standard
+  // library lacks; both are exact, and the program never changes the "C" locale.
   std::array<char, 32> buf{};
-  std::to_chars_result res{};
+  int length = 0;
   for (int precision = 1; precision <= kMaxDigits; ++precision) {
-    res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
-                        std::chars_format::scientific, precision - 1);
-    float back = 0.0F;
-    std::from_chars(buf.data(), res.ptr, back);
-    if (back == magnitude) break;
+    length = std::snprintf(buf.data(), buf.size(), "%.*e", precision - 1,
+                           static_cast<double>(magnitude));
+    if (std::strtof(buf.data(), nullptr) == magnitude) break;
   }
+  const char* const end = buf.data() + length;
   // The text is "d[.ddd]e±xx".
   Decimal d;
   const char* p = buf.data();
-  for (; p != res.ptr && *p != 'e'; ++p)
+  for (; p != end && *p != 'e'; ++p)
     if (*p != '.') d.digits.push_back(*p);
   d.exponent = std::atoi(p + 1);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
@@ -117,10 +118,14 @@ std::optional<float> parseNumber(std::string_view line) {
   }
   if (i != s.size()) return std::nullopt;
 
-  float value = 0.0F;
-  // from_chars takes no '+', so the value is read from the mantissa on.
-  const auto res = std::from_chars(s.data() + mantissaStart, s.data() + s.size(), value);
-  if (res.ec == std::errc::result_out_of_range) {
+  // The value is read from the mantissa on, the sign being taken already; strtof needs the text
+  // to end in a NUL.
+  const std::string text(s.substr(mantissaStart));
+  char* parsedEnd = nullptr;
+  errno = 0;
+  const float value = std::strtof(text.c_str(), &parsedEnd);
+  // A denormal result reads as itself; only overflow and underflow to zero are out of range.
+  if (errno == ERANGE && (value == 0.0F || std::isinf(value))) {
     // Too large is not a number to us; too small is zero. The order of magnitude decides.
     long order = exponent;
     std::size_t k = mantissaStart;
@@ -130,7 +135,7 @@ std::optional<float> parseNumber(std::string_view line) {
     if (order > 0) return std::nullopt;
     return 0.0F;
   }
-  if (res.ec != std::errc{} || res.ptr != s.data() + s.size()) return std::nullopt;
+  if (parsedEnd != text.c_str() + text.size()) return std::nullopt;
   return negative ? -value : value;
 }
 
