@@ -179,9 +179,12 @@ TEST(TraceFormat, EventLinesKeepTheirFieldOrder) {
 TEST(TraceFormat, Crc32IsTheUsualOne) {
   const char* check = "123456789";
   EXPECT_EQ(crcHex(crc32(reinterpret_cast<const std::uint8_t*>(check), 9)), "cbf43926");
-  const Page blank{};
-  EXPECT_EQ(crcHex(crc32(blank.data(), 0)), "00000000");
-  EXPECT_EQ(crcHex(crc32(blank.data(), blank.size())).size(), 8U);
+  Page page{};
+  EXPECT_EQ(crcHex(crc32(page.data(), 0)), "00000000");
+  EXPECT_EQ(crcHex(crc32(page.data(), page.size())), "7dc291ab");
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
+  EXPECT_EQ(crcHex(crc32(page.data(), page.size())), "4966aaf3");
 }
 
 }  // namespace
