@@ -168,6 +168,14 @@ TEST_F(Fresh, FloodFillStaysInsideItsBorder) {
   EXPECT_EQ(count(d, Display::kDrawingPage, 8), 51 * 41 - 49 * 39);
   EXPECT_EQ(d.pixel(Display::kDrawingPage, 49, 50), 0);
 
+  // Only the border bounds the area: a wall of the fill colour is painted over and passed.
+  Display wall;
+  wall.fillBox(10, 10, 30, 30, 8);
+  wall.fillBox(11, 11, 29, 29, 0);
+  wall.fillBox(20, 11, 20, 29, 4);
+  wall.floodFill(12, 20, 4, 8);
+  EXPECT_EQ(count(wall, Display::kDrawingPage, 4), 19 * 19);
+
   // A diagonal line stops a 4-connected fill.
   Display t;
   t.drawLine(0, 20, 20, 0, 8);
@@ -200,7 +208,7 @@ TEST_F(Fresh, FloodFillEdgeCases) {
 }
 
 TEST_F(Fresh, CircleHasTheScreensAspectAndAClosedCleanOutline) {
-  for (const int r : {1, 2, 3, 5, 8, 10, 15, 18, 45, 70, 90}) {
+  for (int r = 1; r <= 95; ++r) {  // every radius that fits the screen
     Display c;
     c.drawCircle(160, 100, static_cast<float>(r), 14);
     const Points p = drawn(c);

@@ -8,36 +8,10 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "tests/screen_text.h"
 
 namespace gs {
 namespace {
-
-// Reads a text cell of the drawing page back as the character whose glyph it shows ('?' when it
-// matches none, or when its pixels are not all glyph-in-foreground on attribute 0).
-char cellChar(const Display& d, int row, int col) {
-  for (int code = 32; code < 127; ++code) {
-    const auto& g = fontGlyph(static_cast<char>(code));
-    bool same = true;
-    for (int y = 0; y < 8 && same; ++y)
-      for (int x = 0; x < 8 && same; ++x) {
-        const bool on = ((g[static_cast<std::size_t>(y)] >> (7 - x)) & 1) != 0;
-        const std::uint8_t p = d.pixel(Display::kDrawingPage, (col - 1) * 8 + x, (row - 1) * 8 + y);
-        same = on ? p == d.foregroundColor() : p == 0;
-      }
-    if (same) return static_cast<char>(code);
-  }
-  return '?';
-}
-
-std::string trimRight(const std::string& s) {
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-std::string rowText(const Display& d, int row) {
-  std::string s;
-  for (int col = 1; col <= Display::kTextColumns; ++col) s += cellChar(d, row, col);
-  return trimRight(s);
-}
 
 struct Text : ::testing::Test {
   Text() { d.setScreenMode(); }
