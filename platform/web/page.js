@@ -8,12 +8,15 @@ Module.gsPage = (function () {
   const kHeight = 200;
   // 320x200 filled a 4:3 screen, so the pixels are 20% taller than wide.
   const kAspect = 4 / 3;
-  // Scheduling a tone this far past the audio clock keeps its start inside a render quantum
-  // the audio thread has not begun yet.
-  const kAudioLeadSeconds = 0.01;
+  // The audio clock moves in steps of the device's buffer (about 10 ms here), so a tone is
+  // scheduled this far past it: its start then always lies in audio not rendered yet.
+  const kAudioLeadSeconds = 0.025;
+  const kToneLogLength = 256;
   const kVolume = 0.12;
 
-  const status = {presents: 0, ended: false, audio: 'none'};
+  // What the page has done, for the browser test and the curious: pictures shown, the audio
+  // state and the latest tones with their host and audio clock times.
+  const status = {presents: 0, ended: false, audio: 'none', tones: []};
 
   // --- display ---------------------------------------------------------------------------
   let canvas = null;
@@ -152,9 +155,11 @@ Module.gsPage = (function () {
   // --- speaker ---------------------------------------------------------------------------
   let audio = null;
   let output = null;
-  // Audio clock time minus host time, fixed while tones follow each other without a gap.
+  // Audio clock time minus host time. It stays fixed while each tone starts where the one before
+  // it ended, so a run of tones is as seamless on the audio clock as on the host's.
   let audioOffset = 0;
   let audioEnd = 0;
+  let hostEnd = -Infinity;
 
   // Browsers let a page sound only after the player has done something on it, so the audio
   // starts on the first key press; tones before it are silent, and the game's timing never
@@ -178,14 +183,18 @@ Module.gsPage = (function () {
   function tone(freqHz, startSeconds, durationSeconds, nowSeconds) {
     if (!audio || audio.state !== 'running' || durationSeconds <= 0) return;
     const clock = audio.currentTime;
-    // After a silence, or when the two clocks have drifted apart, map host time afresh.
     let when = startSeconds + audioOffset;
-    if (audioEnd < clock || when < clock - 0.05 || when > clock + 0.25) {
+    // Map host time afresh after a silence, or when the clocks have drifted too far apart.
+    const afterSilence = startSeconds > hostEnd + 1e-9 && audioEnd < clock;
+    if (afterSilence || when < clock - 0.1 || when > clock + 0.5) {
       audioOffset = clock + kAudioLeadSeconds - nowSeconds;
       when = startSeconds + audioOffset;
     }
     const end = when + durationSeconds;
     audioEnd = Math.max(audioEnd, end);
+    hostEnd = startSeconds + durationSeconds;
+    status.tones.push({freqHz, hostStart: startSeconds, hostEnd, audioStart: when, audioEnd: end});
+    if (status.tones.length > kToneLogLength) status.tones.shift();
     // A tone at or above half the sample rate cannot be represented: it is silence, as the
     // title's inaudible gaps between notes are meant to be.
     if (freqHz >= audio.sampleRate / 2 || end <= clock) return;

@@ -54,6 +54,7 @@ function serve(file) {
       res.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
       res.end(body);
     } else {
+      console.log(`not served: ${req.url}`);
       res.writeHead(404);
       res.end();
     }
@@ -200,14 +201,38 @@ async function main() {
     }
     const before = await page.evaluate(() => window.gravelsprintPage.presents);
     const t0 = Date.now();
-    await page.waitForTimeout(2000);
+    // A contact can send the car backwards, through the starting distance again, so the race
+    // counts as moved on when any of a few looks shows another distance.
+    let movedOn = false;
+    for (let i = 0; i < 4; ++i) {
+      await page.waitForTimeout(500);
+      const moving = await readScreen(page);
+      if (isRace(moving) && distanceCells(moving) !== distanceCells(standing)) movedOn = true;
+      if (i === 1) await page.screenshot({path: path.join(outDir, 'web-race.png')});
+    }
     const frames = (await page.evaluate(() => window.gravelsprintPage.presents)) - before;
     const fps = (frames * 1000) / (Date.now() - t0);
-    const moving = await readScreen(page);
-    await page.screenshot({path: path.join(outDir, 'web-race.png')});
-    check('Up moves the race on: the distance in the HUD changes',
-        isRace(moving) && distanceCells(moving) !== distanceCells(standing));
+    check('Up moves the race on: the distance in the HUD changes', movedOn);
     console.log(`race frames per second: ${fps.toFixed(1)}`);
+
+    // The speaker: one tone at a time, and a tone that follows the one before it without a gap
+    // in game time follows it without a gap on the audio clock too.
+    const tones = await page.evaluate(() => window.gravelsprintPage.tones);
+    let overlaps = 0;
+    let seamless = 0;
+    let broken = 0;
+    for (let i = 1; i < tones.length; ++i) {
+      const a = tones[i - 1];
+      const b = tones[i];
+      if (b.audioStart < a.audioEnd - 1e-6) ++overlaps;
+      if (Math.abs(b.hostStart - a.hostEnd) < 1e-9) {
+        if (Math.abs(b.audioStart - a.audioEnd) < 1e-6) ++seamless;
+        else ++broken;
+      }
+    }
+    check('race tones are scheduled back to back on the audio clock',
+        tones.length > 20 && seamless > 20 && overlaps === 0 && broken === 0,
+        `${tones.length} tones, ${seamless} seamless joins, ${broken} broken, ${overlaps} overlaps`);
 
     await page.keyboard.press('Escape');
     const over = await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
