@@ -80,8 +80,9 @@ Module.gsPage = (function () {
   }
 
   // --- keyboard --------------------------------------------------------------------------
-  // The same translation as the window's: characters as typed, Esc, Enter and Backspace as
-  // their codes, the arrows as NUL plus the scan code.
+  // The same translation as the window's: characters as typed, as the PC's character codes
+  // (code page 437), Esc, Enter and Backspace as their codes, the arrows as NUL plus the scan
+  // code, whatever modifiers are held. Alt+Enter switches full screen instead.
   const kNamedKeys = {
     Escape: [27, 0],
     Enter: [13, 0],
@@ -91,23 +92,44 @@ Module.gsPage = (function () {
     ArrowRight: [0, 77],
     ArrowDown: [0, 80],
   };
+  // Code page 437 from 128 to 175 and from 224 to 255: the characters a national keyboard could
+  // type (176..223 are box-drawing pieces no keyboard produces).
+  const kHigh1 = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»';
+  const kHigh2 = 'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
+
+  function pcCode(ch) {
+    const c = ch.charCodeAt(0);
+    if (c >= 32 && c < 127) return c;
+    const i = kHigh1.indexOf(ch);
+    if (i >= 0) return 128 + i;
+    const j = kHigh2.indexOf(ch);
+    if (j >= 0) return 224 + j;
+    return 0;
+  }
 
   const keys = [];
   let wakeOnKey = null;
 
-  function translate(e) {
-    if (e.isComposing || e.ctrlKey || e.metaKey) return null;
-    const named = kNamedKeys[e.key];
-    if (named) return named;
-    if (e.key.length !== 1) return null;
-    const code = e.key.charCodeAt(0);
-    if (code < 1 || code > 255) return null;
-    return [code, 0];
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
   }
 
   function onKeyDown(e) {
     startAudio();
-    const k = translate(e);
+    if (e.isComposing) return;
+    if (e.key === 'Enter' && e.altKey) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    let k = kNamedKeys[e.key];
+    // A character typed with Ctrl or the system key is a shortcut, not text (AltGr, which some
+    // systems report as Ctrl+Alt, types text).
+    if (!k && e.key.length === 1 && !e.metaKey && !(e.ctrlKey && !e.altKey)) {
+      const code = pcCode(e.key);
+      if (code) k = [code, 0];
+    }
     if (!k) return;
     // Arrows would scroll the page and Backspace could leave it.
     e.preventDefault();

@@ -239,6 +239,13 @@ async function main() {
     check('Esc reaches the game-over screen', isGameOver(over));
     await page.screenshot({path: path.join(outDir, 'web-game-over.png')});
 
+    await page.keyboard.press('e');
+    const ended = await page
+        .waitForFunction(() => window.gravelsprintPage.ended &&
+            !document.getElementById('ended').hidden, null, {timeout: kStepTimeoutMs})
+        .then(() => true, () => false);
+    check('"e" ends the program and the page says so', ended);
+
     check('no errors on the page', errors.length === 0, errors.join(' | '));
   } catch (e) {
     if (page) await page.screenshot({path: path.join(outDir, 'web-failure.png')}).catch(() => {});
