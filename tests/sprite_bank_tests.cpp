@@ -229,6 +229,23 @@ TEST(SpriteBank, CarCornersAreYellow) {
   }
 }
 
+TEST(SpriteBank, TilesCoverTheScreenButTheTopAndLeftStrips) {
+  const Built& b = built();
+  ASSERT_GE(b.log.copies.size(), 2U);
+  const Page& tiled = b.log.copies[1].page;
+  const Sprite& tile = b.bank.tileImage;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int expected = x < 8 || y < 8 ? 0 : tile.at(x % 8, y % 8);
+      ASSERT_EQ(at(tiled, x, y), expected) << "(" << x << "," << y << ")";
+    }
+  }
+  // The tile alone, shown before: its table on white.
+  EXPECT_EQ(b.log.copies[0].page[static_cast<std::size_t>(kScreenWidth + 1)], 8);
+  EXPECT_EQ(b.log.copies[0].page[static_cast<std::size_t>(5 * kScreenWidth + 1)], 7);
+  EXPECT_EQ(b.log.copies[0].page[static_cast<std::size_t>(kScreenWidth + 9)], 0);
+}
+
 TEST(SpriteBank, HammerIsPlottedOverTheTilesYetHoldsOnlyItsTable) {
   const Built& b = built();
   ASSERT_EQ(b.log.copies.size(), 12U);
