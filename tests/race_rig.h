@@ -58,6 +58,7 @@ class FrameLog final : public GameWatcher {
   void raceBegins(const RaceState& race, double t) override {
     begun = race;
     beginT = t;
+    if (onBegin) onBegin(race);
     if (stopAtBegin) throw StopRace{};
   }
   void frameEnds(int n, const std::string* key, FrameEnd end, const RaceState& race,
@@ -69,6 +70,7 @@ class FrameLog final : public GameWatcher {
 
   bool stopAtBegin = false;
   int stopAfterFrames = 0;
+  std::function<void(const RaceState&)> onBegin;
   std::function<void(const FrameSeen&)> onFrame;
   std::optional<RaceState> begun;
   double beginT = -1.0;
@@ -106,7 +108,7 @@ struct RaceRig {
   FrameLog frames;
   Game g{dos, settings, race, bank, frames};
 
-  RaceRig() { dos.setScreenMode(); }
+  explicit RaceRig(double timeOfDay = 0.0) : host(timeOfDay) { dos.setScreenMode(); }
 
   // A race in progress on an empty stretch of road: the car's figures, the player where a race
   // starts, the opponents far ahead and too fast to come back, the obstacle at the top.
