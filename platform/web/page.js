@@ -12,7 +12,10 @@ Module.gsPage = (function () {
   // scheduled this far past it: its start then always lies in audio not rendered yet.
   const kAudioLeadSeconds = 0.025;
   const kToneLogLength = 256;
-  const kVolume = 0.12;
+  // The window's speaker plays at this level, and treats tones from this frequency up (or from
+  // 0.45 of the sample rate, when that is lower) as silence.
+  const kVolume = 0.25;
+  const kCutoffHz = 20000;
 
   // What the page has done, for the browser test and the curious: pictures shown, the audio
   // state and the latest tones with their host and audio clock times.
@@ -217,9 +220,9 @@ Module.gsPage = (function () {
     hostEnd = startSeconds + durationSeconds;
     status.tones.push({freqHz, hostStart: startSeconds, hostEnd, audioStart: when, audioEnd: end});
     if (status.tones.length > kToneLogLength) status.tones.shift();
-    // A tone at or above half the sample rate cannot be represented: it is silence, as the
-    // title's inaudible gaps between notes are meant to be.
-    if (freqHz >= audio.sampleRate / 2 || end <= clock) return;
+    // A tone above hearing has nothing to play: it is silence, as the title's gaps between notes
+    // are meant to be, not a whistle folded back from beyond the sample rate.
+    if (freqHz >= Math.min(kCutoffHz, 0.45 * audio.sampleRate) || end <= clock) return;
     const osc = audio.createOscillator();
     osc.type = 'square';
     osc.frequency.value = freqHz;

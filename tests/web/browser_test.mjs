@@ -177,6 +177,19 @@ async function main() {
     page.on('console', (m) => {
       if (m.type() === 'error') errors.push(m.text());
     });
+    // A listening tap: the first node the page connects to the speakers is also fed to an
+    // analyser, so the test can look at the sound the page makes.
+    await page.addInitScript(() => {
+      const connect = AudioNode.prototype.connect;
+      AudioNode.prototype.connect = function (target, ...rest) {
+        if (target instanceof AudioDestinationNode && !window.testTap) {
+          window.testTap = this.context.createAnalyser();
+          window.testTap.fftSize = 32768;
+          connect.call(this, window.testTap);
+        }
+        return connect.call(this, target, ...rest);
+      };
+    });
     await page.goto(url);
 
     const menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
@@ -214,6 +227,29 @@ async function main() {
     const fps = (frames * 1000) / (Date.now() - t0);
     check('Up moves the race on: the distance in the HUD changes', movedOn);
     console.log(`race frames per second: ${fps.toFixed(1)}`);
+
+    // What the speakers get: a square wave at the window's level of a quarter of full scale,
+    // nearly every sample on one of its two levels (a sine that size has 30% on each); the
+    // band-limited edges overshoot a little.
+    const sound = await page.evaluate(() => {
+      const tap = window.testTap;
+      if (!tap) return null;
+      const samples = new Float32Array(tap.fftSize);
+      tap.getFloatTimeDomainData(samples);
+      let high = 0;
+      let low = 0;
+      let peak = 0;
+      for (const v of samples) {
+        if (v > 0.15 && v < 0.3) ++high;
+        if (v < -0.15 && v > -0.3) ++low;
+        peak = Math.max(peak, Math.abs(v));
+      }
+      return {high: high / samples.length, low: low / samples.length, peak};
+    });
+    check('the race sounds as a square wave', sound !== null && sound.high > 0.35 &&
+        sound.low > 0.35 && sound.peak < 0.3,
+        sound && `${(100 * (sound.high + sound.low)).toFixed(0)}% of samples on the two levels, ` +
+            `peak ${sound.peak.toFixed(3)}`);
 
     // The speaker: one tone at a time, and a tone that follows the one before it without a gap
     // in game time follows it without a gap on the audio clock too.
