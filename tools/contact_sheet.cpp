@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
     sheet.sprite(kGap + (k - 1) * (obstacleW + kGap), obstacleRow,
                  bank.obstacleImage[static_cast<std::size_t>(k)], scale, neutral);
   }
-  sheet.page(kGap, roadRow, scene.visiblePage(), 0, kSceneTop, kScreenWidth, kSceneHeight, 1, race);
-  sheet.page(kGap, bigRoadRow, scene.visiblePage(), kRoadLeft, kSceneTop, kRoadWidth, kSceneHeight,
+  sheet.page(kGap, roadRow, scene.drawingPage(), 0, kSceneTop, kScreenWidth, kSceneHeight, 1, race);
+  sheet.page(kGap, bigRoadRow, scene.drawingPage(), kRoadLeft, kSceneTop, kRoadWidth, kSceneHeight,
              scale, race);
 
   if (!writePng(out, sheet.image())) {
