@@ -211,14 +211,16 @@ Module.gsPage = (function () {
     let when = startSeconds + audioOffset;
     // Map host time afresh after a silence, or when the clocks have drifted too far apart.
     const afterSilence = startSeconds > hostEnd + 1e-9 && audioEnd < clock;
-    if (afterSilence || when < clock - 0.1 || when > clock + 0.5) {
+    const remapped = afterSilence || when < clock - 0.1 || when > clock + 0.5;
+    if (remapped) {
       audioOffset = clock + kAudioLeadSeconds - nowSeconds;
       when = startSeconds + audioOffset;
     }
     const end = when + durationSeconds;
     audioEnd = Math.max(audioEnd, end);
     hostEnd = startSeconds + durationSeconds;
-    status.tones.push({freqHz, hostStart: startSeconds, hostEnd, audioStart: when, audioEnd: end});
+    status.tones.push({freqHz, hostStart: startSeconds, hostEnd, audioStart: when, audioEnd: end,
+      remapped});
     if (status.tones.length > kToneLogLength) status.tones.shift();
     // A tone above hearing has nothing to play: it is silence, as the title's gaps between notes
     // are meant to be, not a whistle folded back from beyond the sample rate.

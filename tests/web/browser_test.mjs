@@ -252,7 +252,8 @@ async function main() {
             `peak ${sound.peak.toFixed(3)}`);
 
     // The speaker: one tone at a time, and a tone that follows the one before it without a gap
-    // in game time follows it without a gap on the audio clock too.
+    // in game time follows it without a gap on the audio clock too, unless the page was held up
+    // so long that it had to map the clocks afresh (a busy machine).
     const tones = await page.evaluate(() => window.gravelsprintPage.tones);
     let overlaps = 0;
     let seamless = 0;
@@ -263,7 +264,7 @@ async function main() {
       if (b.audioStart < a.audioEnd - 1e-6) ++overlaps;
       if (Math.abs(b.hostStart - a.hostEnd) < 1e-9) {
         if (Math.abs(b.audioStart - a.audioEnd) < 1e-6) ++seamless;
-        else ++broken;
+        else if (!b.remapped) ++broken;
       }
     }
     check('race tones are scheduled back to back on the audio clock',
