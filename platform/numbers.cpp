@@ -57,7 +57,10 @@ std::string formatNumber(float v) {
   const auto count = static_cast<int>(d.digits.size());
   if (d.exponent > kLargestPlainExponent || d.exponent < kSmallestPlainExponent) {
     out += d.digits[0];
-    if (count > 1) out += "." + d.digits.substr(1);
+    if (count > 1) {
+      out += '.';
+      out.append(d.digits, 1);
+    }
     out += d.exponent < 0 ? "E-" : "E+";
     const int e = std::abs(d.exponent);
     out += static_cast<char>('0' + e / 10);
