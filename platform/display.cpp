@@ -129,9 +129,11 @@ void Display::fillBox(float x1, float y1, float x2, float y2, float c) {
   top = std::max(top, 0);
   right = std::min(right, kScreenWidth - 1);
   bottom = std::min(bottom, kScreenHeight - 1);
+  if (left > right || top > bottom) return;
+  // Row by row as one run each: the race fills the whole page twice a frame.
   Page& page = drawing();
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) page[pixelIndex(x, y)] = attr;
+  const auto width = static_cast<std::ptrdiff_t>(right - left + 1);
+  for (int y = top; y <= bottom; ++y) std::fill_n(page.begin() + pixelIndex(left, y), width, attr);
 }
 
 void Display::plot(float x, float y, float c) {
@@ -264,15 +266,21 @@ Sprite Display::captureSprite(float x1, float y1, float x2, float y2) const {
 void Display::putSprite(float x, float y, const Sprite& s, PutMode mode) {
   const int left = roundToInt(x);
   const int top = roundToInt(y);
+  // The part of each image row that lands on the screen, as one run.
+  const int firstColumn = std::max(0, -left);
+  const int endColumn = std::min(s.width, kScreenWidth - left);
+  if (firstColumn >= endColumn) return;
+  const auto runLength = static_cast<std::size_t>(endColumn - firstColumn);
   Page& page = drawing();
-  for (int sy = 0; sy < s.height; ++sy) {
-    for (int sx = 0; sx < s.width; ++sx) {
-      const int px = left + sx;
-      const int py = top + sy;
-      if (!onScreen(px, py)) continue;
-      std::uint8_t& dst = page[pixelIndex(px, py)];
-      const std::uint8_t src = s.at(sx, sy);
-      dst = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ src) & 15U) : src;
+  for (int sy = std::max(0, -top); sy < s.height && top + sy < kScreenHeight; ++sy) {
+    const auto src = s.pixels.begin() + static_cast<std::ptrdiff_t>(sy * s.width + firstColumn);
+    const auto dst = page.begin() + pixelIndex(left + firstColumn, top + sy);
+    if (mode == PutMode::Opaque) {
+      std::copy_n(src, runLength, dst);
+    } else {
+      std::transform(
+          src, src + static_cast<std::ptrdiff_t>(runLength), dst, dst,
+          [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a ^ b) & 15U); });
     }
   }
 }
