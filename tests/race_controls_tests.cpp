@@ -184,6 +184,13 @@ TEST(AdvanceRace, OpponentsMoveByTheSpeedDifference) {
   advanceRace(rig.g);
   EXPECT_EQ(rig.race.opponentY[1], 96);
   EXPECT_EQ(rig.race.distanceLeft, 9991);
+  // Own speed off first, then the player's added: in single precision the other groupings end
+  // one unit in the last place higher here (70.0705032).
+  rig.race.speed = 10;
+  rig.race.opponentY[2] = 70.18994140625F;
+  rig.race.opponentSpeed[2] = 10.119441F;
+  advanceRace(rig.g);
+  EXPECT_EQ(rig.race.opponentY[2], 70.0704956F);
 }
 
 TEST(FinishBand, ShowsAtTheTopThenScrollsWithTheRoad) {

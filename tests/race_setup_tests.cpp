@@ -96,6 +96,28 @@ TEST(StartRace, PictureFillsFollowTheirOrder) {
       {160, 80, 8, "mirror stem over the roof edge"},
       {0, 80, 0, "roof edge"},
       {5, 150, 2, "grass left of the road"},
+      // One row for each outline, trunk and line not named above.
+      {92, 150, 8, "left road edge"},
+      {224, 150, 8, "right road edge"},
+      {100, 140, 8, "horizon"},
+      {42, 145, 6, "left trunk"},
+      {28, 118, 8, "left crown outline"},
+      {309, 148, 6, "right trunk"},
+      {255, 85, 8, "right crown outline below the roof edge"},
+      {5, 155, 0, "left window pillar"},
+      {310, 148, 0, "right window pillar over the right trunk"},
+      {3, 194, 0, "body outline down to the left"},
+      {315, 197, 0, "body outline down to the right"},
+      {10, 195, 0, "body line under the left pillar"},
+      {295, 195, 0, "body line under the right pillar"},
+      {215, 189, 0, "dashboard line, right"},
+      {95, 189, 0, "dashboard line inside the wheel"},
+      {265, 189, 0, "dashboard line, far right"},
+      {55, 189, 8, "dashboard line under the wheel's ring, painted over by the ring"},
+      {90, 170, 8, "steering wheel ring"},
+      {90, 185, 7, "dashboard inside the wheel's inner rim"},
+      {40, 0, 8, "left roof line"},
+      {280, 0, 8, "right roof line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
