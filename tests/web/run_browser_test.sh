@@ -16,5 +16,5 @@ cmake --build "$build" --target gravelsprint-web
 runner="$work/runner"
 mkdir -p "$runner"
 cp "$here/package.json" "$here/package-lock.json" "$here/browser_test.mjs" "$runner/"
-(cd "$runner" && npm ci --no-audit --no-fund --loglevel=error)
+(cd "$runner" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
 node "$runner/browser_test.mjs" "$build/web/gravelsprint.html" "$work"
