@@ -1,0 +1,362 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/view_layout.h"
+
+namespace gs {
+
+namespace {
+
+constexpr const char* kTitle = "GRAVELSPRINT";
+constexpr int kWindowWidth = 960;
+constexpr int kWindowHeight = 720;
+constexpr int kAudioRateHz = 48000;
+constexpr int kAudioBufferSamples = 512;
+// A tone asked for now starts this far past the last sample already rendered, which absorbs
+// the jitter of the audio thread's wake-ups; a drift past kMaxExtraDelaySamples re-anchors.
+constexpr std::int64_t kToneLeadSamples = 256;
+constexpr std::int64_t kMaxExtraDelaySamples = 2400;
+// No wait lasts longer than this between looks at the event queue, so a quit is noticed in
+// time even if the event wake-up were missed.
+constexpr int kLongestSleepMs = 10;
+
+std::string sdlError(std::string_view what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+// True when `name` is one of the drivers in a comma-separated SDL_VIDEODRIVER value.
+bool driverAskedFor(const char* asked, std::string_view name) {
+  if (asked == nullptr) return false;
+  std::string_view list(asked);
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    if (item.size() == name.size() &&
+        std::equal(item.begin(), item.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+double localSecondsSinceMidnight(std::chrono::system_clock::time_point wall) {
+  const std::time_t whole = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction =
+      std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(whole)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         std::clamp(fraction, 0.0, 0.999999);
+}
+
+}  // namespace
+
+SdlHost::SdlHost()
+    : audio_{ToneSynth(kAudioRateHz),
+             SampleClock(kAudioRateHz, kToneLeadSamples, kMaxExtraDelaySamples), 0, 1.0} {
+  counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  originCounter_ = SDL_GetPerformanceCounter();
+  timeOfDayAtStart_ = localSecondsSinceMidnight(std::chrono::system_clock::now());
+  try {
+    openWindow();
+  } catch (...) {
+    releaseTextures();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_Quit();
+    throw;
+  }
+  openAudio();
+}
+
+SdlHost::~SdlHost() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  releaseTextures();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlHost::openWindow() {
+  // The pace comes from the emulated retrace; a present that waited for the monitor would add
+  // its own, different rhythm.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw SdlStartFailure{sdlError("no display to open a window on"), 1};
+  videoUp_ = true;
+
+  // With no display SDL may quietly pick a driver that draws nowhere; nobody would see the game.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string_view name = driver != nullptr ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+      !driverAskedFor(SDL_getenv("SDL_VIDEODRIVER"), name)) {
+    throw SdlStartFailure{"no display found (only SDL's invisible '" + std::string(name) +
+                              "' driver is available); run the game from a desktop session",
+                          1};
+  }
+
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                             kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) throw SdlStartFailure{sdlError("cannot open the window"), 1};
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight * 6 / 5);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) throw SdlStartFailure{sdlError("cannot draw in the window"), 1};
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0)
+    maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+
+  pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
+  if (pageTexture_ == nullptr) throw SdlStartFailure{sdlError("cannot make the picture"), 1};
+  SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+
+  SDL_StartTextInput();
+  drawFrame();
+}
+
+void SdlHost::openAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "gravelsprint: no sound (%s); playing on silently\n", SDL_GetError());
+    return;
+  }
+  audio_.originCounter = originCounter_;
+  audio_.counterHz = counterHz_;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRateHz;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = kAudioBufferSamples;
+  want.callback = &SdlHost::audioCallback;
+  want.userdata = &audio_;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device wants, and our callback keeps its
+  // 512 samples at 48 kHz.
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audioDevice_ == 0) {
+    std::fprintf(stderr, "gravelsprint: no sound device (%s); playing on silently\n",
+                 SDL_GetError());
+    return;
+  }
+  // The callback is not running yet, so no lock is needed for the first anchor.
+  audio_.clock.observe(now(), audio_.synth.earliestStart());
+  SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlHost::audioCallback(void* audio, std::uint8_t* stream, int bytes) {
+  auto& a = *static_cast<Audio*>(audio);
+  std::span<float> out(reinterpret_cast<float*>(stream),
+                       static_cast<std::size_t>(bytes) / sizeof(float));
+  a.synth.render(out);
+  const double t = static_cast<double>(SDL_GetPerformanceCounter() - a.originCounter) / a.counterHz;
+  a.clock.observe(t, a.synth.earliestStart());
+}
+
+double SdlHost::now() {
+  return static_cast<double>(SDL_GetPerformanceCounter() - originCounter_) / counterHz_;
+}
+
+void SdlHost::waitUntil(double t, bool endOnKey) {
+  for (;;) {
+    pumpEvents();
+    if (quit_ || (endOnKey && pendingCount_ > 0)) return;
+    const double remaining = t - now();
+    if (remaining <= 0.0) return;
+    if (remaining >= 0.001) {
+      // Sleeps in whole milliseconds, rounded down, so we never oversleep; the rest is done
+      // by the finer sleep below.
+      const int ms = remaining >= kLongestSleepMs / 1000.0 ? kLongestSleepMs
+                                                           : static_cast<int>(remaining * 1000.0);
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, ms) != 0) handleEvent(e);
+    } else {
+      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+    }
+  }
+}
+
+bool SdlHost::takeKey(KeyPress& out) {
+  if (pendingCount_ == 0) pumpEvents();
+  if (pendingCount_ == 0) return false;
+  out = pending_[pendingHead_];
+  pendingHead_ = (pendingHead_ + 1) % kPendingKeys;
+  --pendingCount_;
+  return true;
+}
+
+bool SdlHost::quitRequested() {
+  pumpEvents();
+  return quit_;
+}
+
+void SdlHost::queueKey(KeyPress k) {
+  if (pendingCount_ == kPendingKeys) return;
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = k;
+  ++pendingCount_;
+}
+
+void SdlHost::pumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) handleEvent(e);
+}
+
+void SdlHost::handleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:  // the last window closed, or SIGINT / SIGTERM
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          drawFrame();
+          break;
+        default:
+          // Focus loss needs nothing: repeats come from the operating system, which stops them
+          // when the key or the focus goes, and we hold no key state of our own.
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const KeyDownMeaning m =
+          translateKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
+      if (m.action == KeyAction::Press) queueKey(m.press);
+      if (m.action == KeyAction::ToggleFullscreen) toggleFullscreen();
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (const KeyPress& k : pressesForText(e.text.text)) queueKey(k);
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // Every texture is gone with the device; make them again.
+      releaseTextures();
+      pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+      if (pageTexture_ != nullptr) SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+      uploadPage();
+      drawFrame();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      drawFrame();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                    SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  drawFrame();
+}
+
+void SdlHost::present(const Page& visible, const Palette& palette) {
+  // The menus copy the same picture every refresh; it is on the screen already.
+  if (havePage_ && visible == shownPage_ && palette == shownPalette_) return;
+  shownPage_ = visible;
+  shownPalette_ = palette;
+  havePage_ = true;
+  uploadPage();
+  drawFrame();
+}
+
+void SdlHost::uploadPage() {
+  if (!havePage_ || pageTexture_ == nullptr) return;
+  std::array<std::uint32_t, 16> argb{};
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const Rgb c = shownPalette_[i];
+    argb[i] = 0xFF000000U | (std::uint32_t{c.r} << 16U) | (std::uint32_t{c.g} << 8U) | c.b;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(pageTexture_, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * pitch);
+    const std::uint8_t* src = &shownPage_[static_cast<std::size_t>(y * kScreenWidth)];
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb[src[x] & 15U];
+  }
+  SDL_UnlockTexture(pageTexture_);
+}
+
+void SdlHost::drawFrame() {
+  if (renderer_ == nullptr) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (havePage_ && pageTexture_ != nullptr) {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const ViewLayout v = layoutView(w, h, maxTextureSize_);
+    if (sharpTexture_ == nullptr || v.scaleX != sharpScaleX_ || v.scaleY != sharpScaleY_) {
+      if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
+      sharpTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                            kScreenWidth * v.scaleX, kScreenHeight * v.scaleY);
+      if (sharpTexture_ != nullptr) SDL_SetTextureScaleMode(sharpTexture_, SDL_ScaleModeLinear);
+      sharpScaleX_ = v.scaleX;
+      sharpScaleY_ = v.scaleY;
+    }
+    const SDL_Rect dest{v.picture.x, v.picture.y, v.picture.width, v.picture.height};
+    if (sharpTexture_ != nullptr && SDL_SetRenderTarget(renderer_, sharpTexture_) == 0) {
+      SDL_RenderCopy(renderer_, pageTexture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, sharpTexture_, nullptr, &dest);
+    } else {
+      // A renderer without target textures: an uneven but usable picture.
+      SDL_RenderCopy(renderer_, pageTexture_, nullptr, &dest);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::releaseTextures() {
+  if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
+  if (pageTexture_ != nullptr) SDL_DestroyTexture(pageTexture_);
+  sharpTexture_ = nullptr;
+  pageTexture_ = nullptr;
+  sharpScaleX_ = 0;
+  sharpScaleY_ = 0;
+}
+
+void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) {
+  if (audioDevice_ == 0) return;
+  const double endTime = startTime + durationSeconds;
+  // Edges sit on the 48 kHz grid of host time, so a run of tones adds up exactly; a tone that
+  // follows the previous one without a gap starts on the very sample where that one ended.
+  const std::int64_t length =
+      std::llround(endTime * kAudioRateHz) - std::llround(startTime * kAudioRateHz);
+  SDL_LockAudioDevice(audioDevice_);
+  const std::int64_t start =
+      startTime == chainEndSeconds_ ? chainEndSample_ : audio_.clock.sampleAt(startTime);
+  const std::int64_t used = audio_.synth.schedule(freqHz, start, start + length);
+  SDL_UnlockAudioDevice(audioDevice_);
+  chainEndSeconds_ = endTime;
+  chainEndSample_ = used + length;
+}
+
+}  // namespace gs

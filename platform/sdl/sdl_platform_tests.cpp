@@ -1,0 +1,343 @@
+// The real platform's pure parts: where the picture goes in the window, what each key means,
+// and how the speaker sounds, all checked without a window or a sound device.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/tone_synth.h"
+#include "platform/sdl/view_layout.h"
+
+namespace gs {
+namespace {
+
+// --- picture layout -------------------------------------------------------------------------
+
+TEST(ViewLayout, WorkedSizes) {
+  struct Case {
+    int w, h;
+    ViewLayout expected;
+  };
+  const std::vector<Case> cases = {
+      {960, 720, {{0, 0, 960, 720}, 3, 4}},        // the window as it opens
+      {1920, 1080, {{240, 0, 1440, 1080}, 5, 6}},  // bars left and right
+      {800, 800, {{0, 100, 800, 600}, 3, 3}},      // bars above and below
+      {640, 480, {{0, 0, 640, 480}, 2, 3}},
+      {1280, 800, {{106, 0, 1067, 800}, 4, 4}},
+      {320, 240, {{0, 0, 320, 240}, 1, 2}},
+      {321, 10, {{154, 0, 13, 10}, 1, 1}},
+      {0, 0, {{0, 0, 1, 1}, 1, 1}},  // a minimised window
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layoutView(c.w, c.h), c.expected) << c.w << "x" << c.h;
+  }
+}
+
+TEST(ViewLayout, EveryWindowSizeGetsACentredFourByThreePictureWithWholeFactors) {
+  for (int w = 200; w <= 4000; w += 61) {
+    for (int h = 150; h <= 2400; h += 43) {
+      const ViewLayout v = layoutView(w, h);
+      const ViewRect& p = v.picture;
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      // 4:3 to within the rounding of one pixel.
+      EXPECT_LE(std::abs(p.width * 3 - p.height * 4), 3);
+      // Inside the window, touching two opposite sides, bars equal to within a pixel.
+      EXPECT_TRUE(p.width == w || p.height == h);
+      EXPECT_GE(p.x, 0);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(std::abs((w - p.x - p.width) - p.x), 1);
+      EXPECT_LE(std::abs((h - p.y - p.height) - p.y), 1);
+      // The sharp image is the smallest whole multiple of the page that covers the picture,
+      // so the linear pass only shrinks, by less than one source pixel's worth.
+      EXPECT_GE(320 * v.scaleX, p.width);
+      EXPECT_LT(320 * (v.scaleX - 1), p.width);
+      EXPECT_GE(200 * v.scaleY, p.height);
+      EXPECT_LT(200 * (v.scaleY - 1), p.height);
+    }
+  }
+}
+
+TEST(ViewLayout, SharpImageStaysWithinTheRenderersTextureLimit) {
+  const ViewLayout v = layoutView(7680, 4320, 2048);
+  EXPECT_EQ(v.picture, (ViewRect{960, 0, 5760, 4320}));
+  EXPECT_EQ(v.scaleX, 6);  // 1920 of 2048
+  EXPECT_EQ(v.scaleY, 10);
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+KeyDownMeaning pressOf(std::uint8_t code, std::uint8_t scan = 0) {
+  return {KeyAction::Press, KeyPress{code, scan}};
+}
+const KeyDownMeaning kIgnored{};
+const KeyDownMeaning kToggle{KeyAction::ToggleFullscreen, {}};
+
+TEST(KeyMap, KeyDownTable) {
+  struct Case {
+    const char* name;
+    SDL_Keycode key;
+    std::uint16_t mod;
+    bool repeat;
+    KeyDownMeaning expected;
+  };
+  const std::vector<Case> cases = {
+      {"Esc", SDLK_ESCAPE, KMOD_NONE, false, pressOf(27)},
+      {"Enter", SDLK_RETURN, KMOD_NONE, false, pressOf(13)},
+      {"keypad Enter", SDLK_KP_ENTER, KMOD_NUM, false, pressOf(13)},
+      {"Backspace", SDLK_BACKSPACE, KMOD_NONE, false, pressOf(8)},
+      {"Up", SDLK_UP, KMOD_NONE, false, pressOf(0, 72)},
+      {"Left", SDLK_LEFT, KMOD_NONE, false, pressOf(0, 75)},
+      {"Right", SDLK_RIGHT, KMOD_NONE, false, pressOf(0, 77)},
+      {"Down", SDLK_DOWN, KMOD_NONE, false, pressOf(0, 80)},
+      {"Right held (repeat)", SDLK_RIGHT, KMOD_NONE, true, pressOf(0, 77)},
+      {"Backspace held", SDLK_BACKSPACE, KMOD_NONE, true, pressOf(8)},
+      {"Shift+Up", SDLK_UP, KMOD_LSHIFT, false, pressOf(0, 72)},
+      {"Ctrl+Enter", SDLK_RETURN, KMOD_LCTRL, false, pressOf(13)},
+      {"keypad 8, Num Lock off", SDLK_KP_8, KMOD_NONE, false, pressOf(0, 72)},
+      {"keypad 4, Num Lock off", SDLK_KP_4, KMOD_NONE, false, pressOf(0, 75)},
+      {"keypad 6, Num Lock off", SDLK_KP_6, KMOD_NONE, true, pressOf(0, 77)},
+      {"keypad 2, Num Lock off", SDLK_KP_2, KMOD_CAPS, false, pressOf(0, 80)},
+      {"keypad 8, Num Lock on (a digit, sent as text)", SDLK_KP_8, KMOD_NUM, false, kIgnored},
+      {"keypad 5", SDLK_KP_5, KMOD_NONE, false, kIgnored},
+      {"F11", SDLK_F11, KMOD_NONE, false, kToggle},
+      {"F11 held", SDLK_F11, KMOD_NONE, true, kIgnored},
+      {"Alt+Enter", SDLK_RETURN, KMOD_LALT, false, kToggle},
+      {"AltGr+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, false, kToggle},
+      {"Alt+Enter held", SDLK_RETURN, KMOD_LALT, true, kIgnored},
+      {"a (sent as text)", SDLK_a, KMOD_NONE, false, kIgnored},
+      {"space (sent as text)", SDLK_SPACE, KMOD_NONE, false, kIgnored},
+      {"Tab", SDLK_TAB, KMOD_NONE, false, kIgnored},
+      {"F1", SDLK_F1, KMOD_NONE, false, kIgnored},
+      {"Home", SDLK_HOME, KMOD_NONE, false, kIgnored},
+      {"Shift", SDLK_LSHIFT, KMOD_LSHIFT, false, kIgnored},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(translateKeyDown(c.key, c.mod, c.repeat), c.expected) << c.name;
+  }
+}
+
+TEST(KeyMap, TypedTextAsThePcKeyboardGaveIt) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint8_t> codes;
+  };
+  const std::vector<Case> cases = {
+      {"e", {'e'}},
+      {"E", {'E'}},  // case as typed: the menus act on lower case only
+      {"12.5", {'1', '2', '.', '5'}},
+      {" ", {' '}},
+      {"~", {'~'}},
+      {"\xc3\xa9", {130}},               // é
+      {"\xc3\xbc\xc3\x9c", {129, 154}},  // ü Ü
+      {"\xc3\x9f", {225}},               // ß
+      {"\xc2\xa3", {156}},               // £
+      {"\xe2\x82\xac", {}},              // € was not on the PC
+      {"\xe6\x97\xa5", {}},              // nor a CJK character
+      {"a\xff"
+       "b",
+       {'a', 'b'}},  // a broken byte is skipped
+      {"\xc3", {}},  // and a cut-off sequence
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> codes;
+    for (const KeyPress& k : pressesForText(c.text)) {
+      EXPECT_EQ(k.scan, 0);
+      codes.push_back(k.code);
+    }
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+}
+
+// --- the speaker ----------------------------------------------------------------------------
+
+std::vector<float> renderAll(ToneSynth& synth, std::size_t n) {
+  std::vector<float> out(n, 123.0F);
+  // In uneven pieces, as the audio callback may ask.
+  std::size_t at = 0;
+  std::size_t piece = 1;
+  while (at < n) {
+    const std::size_t len = std::min(piece, n - at);
+    synth.render(std::span<float>(out.data() + at, len));
+    at += len;
+    piece = piece * 3 % 1000 + 1;
+  }
+  return out;
+}
+
+// Sign changes between `from` and `to`, located to a fraction of a sample.
+std::vector<double> zeroCrossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
+  std::vector<double> at;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if ((s[i - 1] < 0.0F) != (s[i] < 0.0F)) {
+      at.push_back(static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+    }
+  }
+  return at;
+}
+
+// Power of the signal's component at freqHz (Goertzel).
+double powerAt(const std::vector<float>& s, std::size_t from, std::size_t to, double freqHz) {
+  const double w = 2.0 * std::numbers::pi * freqHz / ToneSynth::kDefaultRateHz;
+  const double coeff = 2.0 * std::cos(w);
+  double s1 = 0.0;
+  double s2 = 0.0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double s0 = s[i] + coeff * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - coeff * s1 * s2;
+}
+
+TEST(ToneSynth, FrequencyByZeroCrossings) {
+  for (const float hz : {37.0F, 100.0F, 440.0F, 1000.0F, 2873.5F, 8000.0F, 15000.0F, 19000.0F}) {
+    ToneSynth synth;
+    synth.schedule(hz, 1000, 1000 + 48000);
+    const std::vector<float> s = renderAll(synth, 50000);
+    const std::vector<double> c = zeroCrossings(s, 1100, 1000 + 48000 - 100);
+    ASSERT_GT(c.size(), 2U) << hz;
+    const double measured = (static_cast<double>(c.size()) - 1.0) / (2.0 * (c.back() - c.front())) *
+                            ToneSynth::kDefaultRateHz;
+    EXPECT_NEAR(measured, hz, hz * 1e-4) << hz;
+  }
+}
+
+TEST(ToneSynth, DurationsAreExactToTheSample) {
+  // The tone's edges cross half its amplitude exactly at its first and after its last sample.
+  struct Case {
+    float hz;
+    std::int64_t start, length;
+  };
+  const std::vector<Case> cases = {
+      {37, 500, 100},   {37, 501, 257}, {37, 777, 648},    {100, 600, 4800},
+      {100, 600, 4801}, {50, 640, 959}, {440, 1234, 1000}, {440, 999, 12345},
+  };
+  for (const Case& c : cases) {
+    ToneSynth synth;
+    EXPECT_EQ(synth.schedule(c.hz, c.start, c.start + c.length), c.start);
+    const std::vector<float> s =
+        renderAll(synth, static_cast<std::size_t>(c.start + c.length + 100));
+    const float half = synth.amplitude() / 2;
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (std::abs(s[i]) > half) {
+        if (first < 0) first = static_cast<std::int64_t>(i);
+        last = static_cast<std::int64_t>(i);
+      }
+    }
+    EXPECT_EQ(first, c.start) << c.hz << " Hz, " << c.length;
+    EXPECT_EQ(last + 1 - first, c.length) << c.hz << " Hz, " << c.length;
+  }
+}
+
+TEST(ToneSynth, ToneAboveTheCutoffIsSilence) {
+  for (const float hz : {20000.0F, 25000.0F, 32767.0F}) {
+    ToneSynth synth;
+    synth.schedule(hz, 100, 10100);
+    for (const float v : renderAll(synth, 12000)) ASSERT_EQ(v, 0.0F) << hz;
+  }
+  // The title's gaps: a 25000 Hz tone between two notes is a pause between them.
+  ToneSynth synth;
+  synth.schedule(100, 100, 5000);
+  synth.schedule(25000, 5000, 8000);
+  synth.schedule(100, 8000, 12000);
+  const std::vector<float> s = renderAll(synth, 13000);
+  for (std::size_t i = 5000 + ToneSynth::kStepHalfWidth; i < 8000 - ToneSynth::kStepHalfWidth; ++i)
+    ASSERT_EQ(s[i], 0.0F) << i;
+  EXPECT_GT(std::abs(s[4000]), synth.amplitude() / 2);
+  EXPECT_GT(std::abs(s[9000]), synth.amplitude() / 2);
+}
+
+TEST(ToneSynth, NoDirectCurrent) {
+  ToneSynth synth;
+  // Symmetric around zero while it sounds...
+  synth.schedule(440, 100, 100 + 48000);
+  // ...and after a run of odd-length tones, silence is exactly zero, not a leftover offset.
+  std::int64_t t = 50000;
+  for (int i = 0; i < 40; ++i) {
+    const std::int64_t len = 97 + 31 * i;
+    synth.schedule(static_cast<float>(150 + 37 * i), t, t + len);
+    t += len;
+  }
+  const std::vector<float> s = renderAll(synth, static_cast<std::size_t>(t + 5000));
+  for (std::size_t i = 0; i < 100 - ToneSynth::kStepHalfWidth; ++i) ASSERT_EQ(s[i], 0.0F);
+  double sum = 0.0;
+  // 440 whole periods of 440 Hz.
+  for (std::size_t i = 100; i < 100 + 48000; ++i) sum += s[i];
+  EXPECT_LT(std::abs(sum / 48000.0), 1e-3 * synth.amplitude());
+  for (auto i = static_cast<std::size_t>(t + ToneSynth::kStepHalfWidth); i < s.size(); ++i)
+    ASSERT_EQ(s[i], 0.0F) << i;
+}
+
+TEST(ToneSynth, NothingFoldsBackBelowNyquist) {
+  // A naive 7 kHz square puts its 5th, 7th and 9th harmonics (35, 49, 63 kHz) back at 13, 1
+  // and 15 kHz, only 14 to 19 dB under the fundamental.
+  ToneSynth synth;
+  synth.schedule(7000, 100, 100 + 48000);
+  const std::vector<float> s = renderAll(synth, 48200);
+  const double fundamental = powerAt(s, 1000, 47000, 7000);
+  for (const double alias : {13000.0, 1000.0, 15000.0}) {
+    const double db = 10.0 * std::log10(powerAt(s, 1000, 47000, alias) / fundamental);
+    EXPECT_LT(db, -60.0) << alias;
+  }
+}
+
+TEST(ToneSynth, LateOrOverlappingTonesMoveLaterAndKeepTheirLength) {
+  ToneSynth synth;
+  renderAll(synth, 1000);
+  ASSERT_EQ(synth.position(), 1000);
+  // Asked to start on a sample already played: the whole tone moves to the first free sample.
+  EXPECT_EQ(synth.schedule(440, 900, 1900), synth.earliestStart());
+  const std::int64_t firstEnd = synth.earliestStart() + 1000;
+  // Overlapping the one before by a sample: starts right where it ends.
+  EXPECT_EQ(synth.schedule(440, firstEnd - 1, firstEnd + 499), firstEnd);
+  // An empty tone changes nothing.
+  EXPECT_EQ(synth.schedule(440, 5000, 5000), 5000);
+  EXPECT_EQ(synth.schedule(440, firstEnd + 500, firstEnd + 600), firstEnd + 500);
+}
+
+TEST(SampleClock, FollowsTheDeviceWithoutEverSchedulingIntoThePast) {
+  constexpr double kRate = 48000.0;
+  constexpr std::int64_t kLead = 256;
+  constexpr std::int64_t kMaxExtra = 2400;
+  constexpr std::int64_t kBuffer = 512;
+  struct Case {
+    const char* name;
+    double deviceSpeed;  // device samples per host sample
+    double jitterSeconds;
+    int expectedAnchorsAtMost;
+  };
+  const std::vector<Case> cases = {
+      // A steady device is anchored once, however its callbacks jitter.
+      {"steady device, jittery callbacks", 1.0, 0.004, 1},
+      // A fast one wears off the lead (here in about half a minute) and is re-anchored.
+      {"device 100 ppm fast", 1.0001, 0.002, 20},
+      {"device 100 ppm slow", 0.9999, 0.002, 3},
+      // A wildly wrong one (SDL's disk writer runs 7% fast) still never plays a tone late.
+      {"device 7% fast", 1.07, 0.0, 20000},
+      {"device 7% slow", 0.93, 0.0, 20000},
+  };
+  for (const Case& c : cases) {
+    SampleClock clock(kRate, kLead, kMaxExtra);
+    std::int64_t earliest = 17;
+    // Ten minutes of 512-sample callbacks.
+    for (int k = 0; k < 56250; ++k) {
+      const double ideal = static_cast<double>(k) * kBuffer / (kRate * c.deviceSpeed);
+      const double t = ideal + c.jitterSeconds * std::sin(k * 0.7);
+      clock.observe(t, earliest);
+      const std::int64_t at = clock.sampleAt(t);
+      ASSERT_GE(at, earliest) << c.name << " at callback " << k;
+      ASSERT_LE(at, earliest + kLead + kMaxExtra) << c.name << " at callback " << k;
+      earliest += kBuffer;
+    }
+    EXPECT_LE(clock.anchors(), c.expectedAnchorsAtMost) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace gs
