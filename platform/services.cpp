@@ -202,7 +202,9 @@ float Services::inputNumber(std::string_view prompt) {
           line.pop_back();
           display_.eraseChar();
         }
-      } else if (k.code >= 32 && k.code < 127 && line.size() < Display::kMaxInputLength) {
+      } else if (k.code >= 32 && k.code != 127 && line.size() < Display::kMaxInputLength) {
+        // A character of a national keyboard belongs to the line like any other (the font shows
+        // it as a blank), so a line holding one is not a number and is asked again.
         line.push_back(static_cast<char>(k.code));
         display_.echoChar(static_cast<char>(k.code));
       }

@@ -40,9 +40,10 @@ TEST(InputNumber, TypedLines) {
     int redos;
   };
   const std::vector<Case> cases = {
-      {"5\r", 5.0F, 0},       {"\r", 0.0F, 0},       {"   \r", 0.0F, 0},     {"-2.5\r", -2.5F, 0},
-      {"1e3\r", 1000.0F, 0},  {"12\b3\r", 13.0F, 0}, {"\b\b7\r", 7.0F, 0},   {"abc\r7\r", 7.0F, 1},
-      {"1e39\r2\r", 2.0F, 1}, {"1 2\r\r", 0.0F, 1},  {"x\r.\r3\r", 3.0F, 2}, {"4x\b\r", 4.0F, 0},
+      {"5\r", 5.0F, 0},        {"\r", 0.0F, 0},       {"   \r", 0.0F, 0},     {"-2.5\r", -2.5F, 0},
+      {"1e3\r", 1000.0F, 0},   {"12\b3\r", 13.0F, 0}, {"\b\b7\r", 7.0F, 0},   {"abc\r7\r", 7.0F, 1},
+      {"1e39\r2\r", 2.0F, 1},  {"1 2\r\r", 0.0F, 1},  {"x\r.\r3\r", 3.0F, 2}, {"4x\b\r", 4.0F, 0},
+      {"2\x82\r3\r", 3.0F, 1},  // a character above ASCII, as a national keyboard types it
   };
   for (const auto& c : cases) {
     SimHost host;
