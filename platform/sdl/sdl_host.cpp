@@ -23,7 +23,10 @@ constexpr const char* kTitle = "GRAVELSPRINT";
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
 constexpr int kAudioRateHz = 48000;
-constexpr int kAudioBufferSamples = 512;
+// 10 ms exactly: small enough that a tone starts within a few milliseconds of the call, and a
+// whole number of milliseconds, which devices that pace themselves by sleeping (SDL's disk
+// writer) keep to without drifting.
+constexpr int kAudioBufferSamples = 480;
 // A tone asked for now starts this far past the last sample already rendered, which absorbs
 // the jitter of the audio thread's wake-ups; a drift past kMaxExtraDelaySamples re-anchors.
 constexpr std::int64_t kToneLeadSamples = 256;
@@ -148,7 +151,7 @@ void SdlHost::openAudio() {
   want.userdata = &audio_;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the device wants, and our callback keeps its
-  // 512 samples at 48 kHz.
+  // 480 samples at 48 kHz.
   audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audioDevice_ == 0) {
     std::fprintf(stderr, "gravelsprint: no sound device (%s); playing on silently\n",
