@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace gs {
 
@@ -30,6 +31,56 @@ std::size_t pixelIndex(int x, int y) {
   return static_cast<std::size_t>(y * kScreenWidth + x);
 }
 
+// For every glyph row (bit 7 the leftmost pixel), 0xFF in the pixels that are set.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphRowMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned gx = 0; gx < 8; ++gx)
+      masks[bits][gx] = ((bits >> (7U - gx)) & 1U) != 0 ? std::uint8_t{0xFF} : std::uint8_t{0};
+  return masks;
+}();
+
+// A short run (a car's 14 pixels) as two overlapping 8-byte moves instead of a library call.
+void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  constexpr std::size_t kWord = 8;
+  if (n >= kWord && n <= 2 * kWord) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, src, kWord);
+    std::memcpy(&tail, src + n - kWord, kWord);
+    std::memcpy(dst, &head, kWord);
+    std::memcpy(dst + n - kWord, &tail, kWord);
+    return;
+  }
+  std::memcpy(dst, src, n);
+}
+
+// A run of one byte value without a library call for the short runs (a bush's rows, a box's
+// rows): a few stores, the last one ending flush at the run's end, overlapping the one before.
+void fillRun(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
+  const std::uint64_t eight = value * 0x0101010101010101ULL;
+  if (n >= 32) {
+    std::array<std::uint64_t, 4> block{eight, eight, eight, eight};
+    for (std::size_t at = 0; at + sizeof block < n; at += sizeof block)
+      std::memcpy(dst + at, block.data(), sizeof block);
+    std::memcpy(dst + n - sizeof block, block.data(), sizeof block);
+  } else if (n >= 8) {
+    for (std::size_t at = 0; at + sizeof eight < n; at += sizeof eight)
+      std::memcpy(dst + at, &eight, sizeof eight);
+    std::memcpy(dst + n - sizeof eight, &eight, sizeof eight);
+  } else if (n >= 4) {
+    const auto four = static_cast<std::uint32_t>(eight);
+    std::memcpy(dst, &four, sizeof four);
+    std::memcpy(dst + n - sizeof four, &four, sizeof four);
+  } else if (n >= 2) {
+    const auto two = static_cast<std::uint16_t>(eight);
+    std::memcpy(dst, &two, sizeof two);
+    std::memcpy(dst + n - sizeof two, &two, sizeof two);
+  } else if (n == 1) {
+    *dst = value;
+  }
+}
+
 }  // namespace
 
 const Palette& egaColors() {
@@ -46,11 +97,17 @@ const Palette& egaColors() {
 
 int roundToInt(float v) {
   if (std::isnan(v)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+  // Adding and taking away 2^23 leaves a float below that in magnitude rounded to a whole
+  // number, to nearest with ties to even, as nearbyint does, without the call into the maths
+  // library that every plotted pixel would otherwise pay.
+  constexpr float kRoundingOffset = 8388608.0F;
+  const float m = std::fabs(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+  const auto whole = static_cast<int>((m + kRoundingOffset) - kRoundingOffset);
+  return std::signbit(v) ? -whole : whole;
 }
 
 Display::Display() {
-  fillStack_.reserve(kPageSize);
+  fillStack_.reserve(2 * kPageSize + 1);
   fillSeen_.resize(kPageSize);
   typedCells_.reserve(kMaxInputLength);
 }
@@ -104,9 +161,19 @@ void Display::drawLine(float x1, float y1, float x2, float y2, float c) {
   const long long major = bx - ax;
   const long long minor = std::abs(by - ay);
   const int step = by >= ay ? 1 : -1;
+  if (steep && minor == 0 && ay >= 0 && ay < kScreenWidth) {
+    // A vertical line (the road's edges): the part on the screen, a row at a time.
+    Page& page = drawing();
+    const int top = std::max(ax, 0);
+    const int bottom = std::min(bx, kScreenHeight - 1);
+    for (int row = top; row <= bottom; ++row)
+      page[pixelIndex(ay, row)] = static_cast<std::uint8_t>(attr);
+    return;
+  }
   for (long long i = 0; i <= major; ++i) {
-    // The minor coordinate nearest the ideal line, halves away from the start point.
-    const long long off = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    // The minor coordinate nearest the ideal line, halves away from the start point. Straight
+    // lines (the road's edges) need no division.
+    const long long off = minor == 0 ? 0 : (2 * i * minor + major) / (2 * major);
     const int u = ax + static_cast<int>(i);
     const int v = ay + step * static_cast<int>(off);
     if (steep) {
@@ -130,10 +197,16 @@ void Display::fillBox(float x1, float y1, float x2, float y2, float c) {
   right = std::min(right, kScreenWidth - 1);
   bottom = std::min(bottom, kScreenHeight - 1);
   if (left > right || top > bottom) return;
-  // Row by row as one run each: the race fills the whole page twice a frame.
+  // One run per row, or one for the whole box when it spans the screen: the race fills whole
+  // pages and full-width strips every frame.
   Page& page = drawing();
-  const auto width = static_cast<std::ptrdiff_t>(right - left + 1);
-  for (int y = top; y <= bottom; ++y) std::fill_n(page.begin() + pixelIndex(left, y), width, attr);
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  if (width == kScreenWidth) {
+    std::memset(&page[pixelIndex(0, top)], attr,
+                width * static_cast<std::size_t>(bottom - top + 1));
+    return;
+  }
+  for (int y = top; y <= bottom; ++y) fillRun(&page[pixelIndex(left, y)], attr, width);
 }
 
 void Display::plot(float x, float y, float c) {
@@ -148,27 +221,45 @@ void Display::floodFill(float x, float y, float fill, float border) {
   Page& page = drawing();
   if (!onScreen(sx, sy) || page[pixelIndex(sx, sy)] == borderAttr) return;
 
-  std::fill(fillSeen_.begin(), fillSeen_.end(), std::uint8_t{0});
-  fillStack_.clear();
-  const auto take = [&](int px, int py) {
-    if (!onScreen(px, py)) return;
-    const std::size_t i = pixelIndex(px, py);
-    if (fillSeen_[i] != 0 || page[i] == borderAttr) return;
-    fillSeen_[i] = 1;
-    fillStack_.push_back(static_cast<int>(i));
-  };
-  // Every pixel enters the stack at most once, so it never outgrows its reserved size.
-  take(sx, sy);
-  while (!fillStack_.empty()) {
-    const int i = fillStack_.back();
-    fillStack_.pop_back();
-    page[static_cast<std::size_t>(i)] = fillAttr;
-    const int px = i % kScreenWidth;
-    const int py = i / kScreenWidth;
-    take(px - 1, py);
-    take(px + 1, py);
-    take(px, py - 1);
-    take(px, py + 1);
+  // A pixel is taken in this fill when it bears this fill's mark; the marks are wiped only when
+  // they run out, not for every fill (the race fills two bushes a frame).
+  if (++fillMark_ == 0) {
+    std::fill(fillSeen_.begin(), fillSeen_.end(), std::uint8_t{0});
+    fillMark_ = 1;
+  }
+  // Plain pointers: the stores into the page would otherwise make every test reload them.
+  std::uint8_t* const pixels = page.data();
+  std::uint8_t* const seen = fillSeen_.data();
+  const std::uint8_t mark = fillMark_;
+  const auto open = [=](std::size_t i) { return seen[i] != mark && pixels[i] != borderAttr; };
+  // Span by span: a popped pixel grows into the whole run of open pixels on its row, which is
+  // painted at once, and every run of open pixels touching it above or below leaves one pixel
+  // on the stack. Any pixel is pushed at most once from the row above it and once from the row
+  // below (the first one once more), so the stack stays within its reserved size.
+  std::vector<int>& stack = fillStack_;
+  stack.clear();
+  stack.push_back(static_cast<int>(pixelIndex(sx, sy)));
+  while (!stack.empty()) {
+    const auto i = static_cast<std::size_t>(stack.back());
+    stack.pop_back();
+    if (!open(i)) continue;
+    const std::size_t rowStart = i - i % kScreenWidth;
+    std::size_t left = i;
+    while (left > rowStart && open(left - 1)) --left;
+    std::size_t right = i;
+    while (right + 1 < rowStart + kScreenWidth && open(right + 1)) ++right;
+    fillRun(seen + left, mark, right + 1 - left);
+    fillRun(pixels + left, fillAttr, right + 1 - left);
+    const auto seedRuns = [&](std::size_t from, std::size_t to) {
+      bool inRun = false;
+      for (std::size_t k = from; k <= to; ++k) {
+        const bool o = open(k);
+        if (o && !inRun) stack.push_back(static_cast<int>(k));
+        inRun = o;
+      }
+    };
+    if (rowStart >= kScreenWidth) seedRuns(left - kScreenWidth, right - kScreenWidth);
+    if (rowStart + kScreenWidth < kPageSize) seedRuns(left + kScreenWidth, right + kScreenWidth);
   }
 }
 
@@ -276,7 +367,7 @@ void Display::putSprite(float x, float y, const Sprite& s, PutMode mode) {
     const auto src = s.pixels.begin() + static_cast<std::ptrdiff_t>(sy * s.width + firstColumn);
     const auto dst = page.begin() + pixelIndex(left + firstColumn, top + sy);
     if (mode == PutMode::Opaque) {
-      std::copy_n(src, runLength, dst);
+      copyRun(&*dst, &*src, runLength);
     } else {
       std::transform(
           src, src + static_cast<std::ptrdiff_t>(runLength), dst, dst,
@@ -301,12 +392,14 @@ void Display::putCell(int row, int col, char ch) {
   Page& page = drawing();
   const int x0 = (col - 1) * 8;
   const int y0 = (row - 1) * 8;
+  // A glyph row becomes its eight pixels in one step: each set bit selects a byte of the
+  // foreground attribute repeated eight times.
+  const std::uint64_t foreground = fg * 0x0101010101010101ULL;
   for (int gy = 0; gy < 8; ++gy) {
-    const unsigned bits = glyph[static_cast<std::size_t>(gy)];
-    for (int gx = 0; gx < 8; ++gx) {
-      const bool on = ((bits >> static_cast<unsigned>(7 - gx)) & 1U) != 0;
-      page[pixelIndex(x0 + gx, y0 + gy)] = on ? fg : std::uint8_t{0};
-    }
+    std::uint64_t cells = 0;
+    std::memcpy(&cells, kGlyphRowMasks[glyph[static_cast<std::size_t>(gy)]].data(), sizeof cells);
+    cells &= foreground;
+    std::memcpy(&page[pixelIndex(x0, y0 + gy)], &cells, sizeof cells);
   }
 }
 

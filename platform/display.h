@@ -100,7 +100,7 @@ class Display {
   void setPixel(int x, int y, int c);
   Page& drawing() { return pages_[kDrawingPage]; }
 
-  Page pages_[2]{};
+  alignas(64) Page pages_[2]{};
   int background_ = 0;
   int foreground_ = 15;
   int row_ = 1;
@@ -112,6 +112,7 @@ class Display {
   // already taken (so a fill that paints a colour the area already has still ends).
   std::vector<int> fillStack_;
   std::vector<std::uint8_t> fillSeen_;
+  std::uint8_t fillMark_ = 0;
 };
 
 }  // namespace gs

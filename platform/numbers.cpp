@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/display.h"
 
@@ -52,6 +53,10 @@ std::string formatNumber(float v) {
   if (std::isnan(v)) return out + "nan ";
   if (std::isinf(v)) return out + "inf ";
   if (magnitude == 0.0F) return out + "0 ";
+  // A whole number below 1E+07 has at most seven digits and prints as itself: the HUD's
+  // numbers, every frame, need no search for the shortest form.
+  if (magnitude < 1e7F && magnitude == std::floor(magnitude))
+    return out + std::to_string(static_cast<long>(magnitude)) + ' ';
 
   const Decimal d = shortestDecimal(magnitude);
   const auto count = static_cast<int>(d.digits.size());

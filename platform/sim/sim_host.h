@@ -54,7 +54,7 @@ class SimHost final : public Host {
   std::vector<ScriptedKey> keys_;
   std::size_t nextKey_ = 0;
   std::vector<ToneRecord> tones_;
-  Page shown_{};
+  alignas(64) Page shown_{};
   Palette palette_{};
   std::size_t presents_ = 0;
 };

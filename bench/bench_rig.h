@@ -1,0 +1,58 @@
+#pragma once
+// What the benchmarks share: the game on the simulated host with a clock that never runs out,
+// the real sprite bank, and a race at its busiest.
+
+#include <limits>
+
+#include "app/game_context.h"
+#include "platform/sim/sim_host.h"
+#include "race/race_loop.h"
+
+namespace gs::bench {
+
+struct BenchGame {
+  // Waits only move the virtual clock, and this one never reaches its end.
+  SimHost host{0.0, std::numeric_limits<double>::infinity()};
+  Services dos{host};
+  GameSettings settings;
+  RaceState race;
+  SpriteBank bank;
+  GameWatcher watcher;
+  Game g{dos, settings, race, bank, watcher};
+
+  BenchGame() {
+    dos.setScreenMode();
+    buildSpriteBank(dos, bank);
+    dos.setColor(15, 8);
+  }
+};
+
+// The busiest frame the road shows: all three opponents, the obstacle and both bushes on the
+// screen, the finish band in view, the player at the car's top speed and the opponents at the
+// fastest the hardest difficulty rolls, so every car throws the most dust; nobody touches.
+inline RaceState busyRace(GameSettings& settings) {
+  settings.difficulty = 8;
+  settings.carChoice = 1;
+  const CarStats& car = carStats(settings.carChoice);
+  RaceState r;
+  r.steering = car.steering;
+  r.acceleration = car.acceleration;
+  r.body = car.body;
+  r.position = 2;
+  r.distanceLeft = 150;
+  r.speed = car.topSpeed;
+  r.playerX = 100;
+  r.playerY = 140;
+  r.bushLeftY = 90;
+  r.bushRightY = 150;
+  r.opponentX = {0, 95, 200, 150};
+  r.opponentY = {0, 20, 60, 100};
+  r.opponentSpeed = {0, 12.9F, 12.9F, 12.9F};
+  r.finishY = 30;
+  r.obstacleX = 180;
+  r.obstacleKind = 12;
+  r.obstacleY = 70;
+  return r;
+}
+
+}  // namespace gs::bench

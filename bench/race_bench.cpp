@@ -1,0 +1,125 @@
+// One race frame at its busiest beside the bare memory work of a frame's size, a whole race on
+// the simulated host, and the building of the sprite bank.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "bench/bench_rig.h"
+#include "sprites/sprite_bank.h"
+
+namespace gs::bench {
+namespace {
+
+// Every stage of one frame in the loop's order, all of them drawing; a frame that found the
+// obstacle passed would begin a new leg instead, which the busy frame never does.
+void runFrame(Game& g) {
+  if (advanceRace(g)) return;
+  applyControls(g);
+  drawRoad(g);
+  steerAndDrawOpponents(g);
+  if (!advanceScenery(g)) {
+    startLeg(g);
+    return;
+  }
+  drawSceneryAndPlayerCar(g);
+  playEngineTone(g);
+  drawOpponentDust(g);
+  if (!drawHud(g)) return;
+  if (!resolveCollisions(g)) return;
+  presentFrame(g);
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+  BenchGame game;
+  const RaceState busy = busyRace(game.settings);
+  for (auto _ : state) {
+    game.race = busy;
+    runFrame(game.g);
+    benchmark::DoNotOptimize(game.dos.display().visiblePage().data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaceFrame);
+
+// The least a frame can cost: clearing the page twice (grass, then road), scrolling it once (the
+// HUD's line end) and copying it to the visible page once.
+void BM_FrameBaseline(benchmark::State& state) {
+  Page drawing{};
+  Page visible{};
+  for (auto _ : state) {
+    std::memset(drawing.data(), 2, drawing.size());
+    std::memset(drawing.data(), 14, drawing.size());
+    std::memmove(drawing.data(), drawing.data() + 8 * kScreenWidth,
+                 drawing.size() - 8 * kScreenWidth);
+    std::memcpy(visible.data(), drawing.data(), visible.size());
+    benchmark::DoNotOptimize(drawing.data());
+    benchmark::DoNotOptimize(visible.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameBaseline);
+
+// Steers round the obstacle at full speed, one key a frame, so a race runs to the finish at the
+// pace the engine tones set.
+class Driver final : public GameWatcher {
+ public:
+  explicit Driver(SimHost& host) : host_(host) {}
+  void frameEnds(int /*frame*/, const std::string* /*key*/, FrameEnd end, const RaceState& r,
+                 double t) override {
+    ++frames;
+    if (end != FrameEnd::Next && end != FrameEnd::Leg) return;
+    const float target = r.obstacleX >= 110.0F ? 90.0F : r.obstacleX + 48.0F;
+    KeyPress k{0, 72};  // Up
+    if (r.speed >= 10.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
+    if (r.speed >= 10.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
+    host_.addKey(t, k);
+  }
+  long frames = 0;
+
+ private:
+  SimHost& host_;
+};
+
+void BM_WholeRace(benchmark::State& state) {
+  SpriteBank bank;
+  {
+    BenchGame game;
+    bank = game.bank;
+  }
+  long frames = 0;
+  for (auto _ : state) {
+    SimHost host(0.0, std::numeric_limits<double>::infinity());
+    Services dos(host);
+    dos.setScreenMode();
+    GameSettings settings;
+    RaceState race;
+    Driver driver(host);
+    Game g{dos, settings, race, bank, driver};
+    const Screen end = startRace(g);
+    benchmark::DoNotOptimize(end);
+    frames += driver.frames;
+  }
+  state.counters["frames_per_race"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  // Frames of simulation per second of real time.
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
+
+void BM_BuildSpriteBank(benchmark::State& state) {
+  SimHost host(0.0, std::numeric_limits<double>::infinity());
+  Services dos(host);
+  dos.setScreenMode();
+  for (auto _ : state) {
+    SpriteBank bank;
+    buildSpriteBank(dos, bank);
+    benchmark::DoNotOptimize(bank.obstacleImage[4].pixels.data());
+  }
+}
+BENCHMARK(BM_BuildSpriteBank)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace gs::bench
