@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,16 +110,30 @@ const Built& built() {
   return b;
 }
 
+// True when line is `blanks` blanks and then `values` two-digit numbers separated by commas.
+bool hasTableFormat(std::string_view line, std::size_t blanks, std::size_t values) {
+  if (line.size() != blanks + values * 3 - 1) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (i < blanks) {
+      if (c != ' ') return false;
+    } else if ((i - blanks) % 3 == 2) {
+      if (c != ',') return false;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(PixelData, EveryLineIsWrittenInItsTablesFormat) {
-  const std::regex tileLine(R"(  \d\d(,\d\d){7})");
-  const std::regex carLine(R"( \d\d(,\d\d){13})");
-  const std::regex obstacleLine(R"( \d\d(,\d\d){39})");
   const auto& lines = pixelDataLines();
   ASSERT_EQ(lines.size(), 240U);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string line(lines[i]);
-    const std::regex& format = i < 8 ? tileLine : i < 8 + 6 * 26 ? carLine : obstacleLine;
-    EXPECT_TRUE(std::regex_match(line, format)) << "line " << i + 1 << ": \"" << line << "\"";
+    const bool ok = i < 8            ? hasTableFormat(lines[i], 2, 8)
+                    : i < 8 + 6 * 26 ? hasTableFormat(lines[i], 1, 14)
+                                     : hasTableFormat(lines[i], 1, 40);
+    EXPECT_TRUE(ok) << "line " << i + 1 << ": \"" << lines[i] << "\"";
   }
   const std::vector<int> values = allValues();
   EXPECT_EQ(values.size(), 5288U);
