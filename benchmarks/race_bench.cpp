@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "bench/bench_rig.h"
+#include "benchmarks/bench_rig.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs::bench {
@@ -72,8 +72,8 @@ class Driver final : public GameWatcher {
     if (end != FrameEnd::Next && end != FrameEnd::Leg) return;
     const float target = r.obstacleX >= 110.0F ? 90.0F : r.obstacleX + 48.0F;
     KeyPress k{0, 72};  // Up
-    if (r.speed >= 10.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
-    if (r.speed >= 10.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
+    if (r.speed > 0.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
+    if (r.speed > 0.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
     host_.addKey(t, k);
   }
   long frames = 0;
