@@ -98,6 +98,10 @@ KeyDownMeaning translateKeyDown(SDL_Keycode key, std::uint16_t modifiers, bool r
   }
 }
 
+bool textIsTyped(std::uint16_t modifiers) {
+  return (modifiers & KMOD_LALT) == 0;
+}
+
 std::optional<std::uint8_t> pcCodeForCharacter(char32_t c) {
   if (c >= 32 && c < 127) return static_cast<std::uint8_t>(c);
   for (std::size_t i = 0; i < kHigh1.size(); ++i)

@@ -25,6 +25,11 @@ struct KeyDownMeaning {
 // ignored here: they arrive as text, with the player's layout and case already applied.
 KeyDownMeaning translateKeyDown(SDL_Keycode key, std::uint16_t modifiers, bool repeat);
 
+// Whether text typed with these modifiers held is a typed character. With the left Alt key held
+// the PC gave no character at all (only a scan code, which the game never reads), so Alt+E must
+// not end the game; AltGr, which types characters on many layouts, still types.
+bool textIsTyped(std::uint16_t modifiers);
+
 // The character code a typed character has on the PC (code page 437), if it has one.
 std::optional<std::uint8_t> pcCodeForCharacter(char32_t c);
 

@@ -3,6 +3,7 @@
 // host took to show a page. A tool for checking the pace on a machine, not part of the game.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -40,7 +41,12 @@ class TimedHost final : public Host {
   explicit TimedHost(Host& inner) : inner_(inner) {}
   double now() override { return inner_.now(); }
   double timeOfDayAtStart() override { return inner_.timeOfDayAtStart(); }
-  void waitUntil(double t, bool endOnKey) override { inner_.waitUntil(t, endOnKey); }
+  void waitUntil(double t, bool endOnKey) override {
+    inner_.waitUntil(t, endOnKey);
+    // How late the wake-up came, for waits that ran to their end.
+    const double late = inner_.now() - t;
+    if (std::isfinite(t) && late >= 0.0) lateSeconds_.push_back(late);
+  }
   bool takeKey(KeyPress& out) override { return inner_.takeKey(out); }
   void present(const Page& visible, const Palette& palette) override {
     const double before = inner_.now();
@@ -54,10 +60,12 @@ class TimedHost final : public Host {
   void programEnded() override { inner_.programEnded(); }
 
   const std::vector<double>& presentSeconds() const { return presentSeconds_; }
+  const std::vector<double>& lateSeconds() const { return lateSeconds_; }
 
  private:
   Host& inner_;
   std::vector<double> presentSeconds_;
+  std::vector<double> lateSeconds_;
 };
 
 class PaceWatcher final : public GameWatcher {
@@ -72,7 +80,8 @@ class PaceWatcher final : public GameWatcher {
     ++frames_;
   }
 
-  void report(const std::vector<double>& presentSeconds) const {
+  void report(const std::vector<double>& presentSeconds,
+              const std::vector<double>& lateSeconds) const {
     const Spread f = spreadOf(intervals_);
     std::fprintf(stderr, "pace: %d race frames, %zu forward frame intervals", frames_, f.count);
     if (f.count > 0) {
@@ -82,6 +91,10 @@ class PaceWatcher final : public GameWatcher {
     const Spread p = spreadOf(presentSeconds);
     std::fprintf(stderr, "\npace: %zu presents: median %.2f ms, mean %.2f ms, longest %.2f ms\n",
                  p.count, p.median * 1e3, p.mean * 1e3, p.most * 1e3);
+    const Spread w = spreadOf(lateSeconds);
+    std::fprintf(stderr,
+                 "pace: %zu waits woke late by: median %.3f ms, mean %.3f ms, most %.3f ms\n",
+                 w.count, w.median * 1e3, w.mean * 1e3, w.most * 1e3);
   }
 
  private:
@@ -97,16 +110,18 @@ class PaceWatcher final : public GameWatcher {
 int main() {
   gs::PaceWatcher watcher;
   std::vector<double> presentSeconds;
+  std::vector<double> lateSeconds;
   try {
     gs::SdlHost host;
     gs::TimedHost timed(host);
     gs::Services dos(timed);
     gs::gameFlow(dos, watcher);
     presentSeconds = timed.presentSeconds();
+    lateSeconds = timed.lateSeconds();
   } catch (const gs::SdlStartFailure& failure) {
     std::fprintf(stderr, "pace-probe: %s\n", failure.message.c_str());
     return failure.exitStatus;
   }
-  watcher.report(presentSeconds);
+  watcher.report(presentSeconds, lateSeconds);
   return 0;
 }

@@ -87,10 +87,15 @@ SdlHost::SdlHost()
 }
 
 SdlHost::~SdlHost() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  // Closing the sound device waits for two buffers to drain; let that happen while the window
+  // goes, so the program ends promptly after a quit.
+  std::thread audioCloser;
+  if (audioDevice_ != 0)
+    audioCloser = std::thread([device = audioDevice_] { SDL_CloseAudioDevice(device); });
   releaseTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (audioCloser.joinable()) audioCloser.join();
   SDL_Quit();
 }
 
@@ -250,6 +255,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT:
+      if (!textIsTyped(static_cast<std::uint16_t>(SDL_GetModState()))) break;
       for (const KeyPress& k : pressesForText(e.text.text)) queueKey(k);
       break;
     case SDL_RENDER_DEVICE_RESET:

@@ -152,6 +152,15 @@ TEST(KeyMap, TypedTextAsThePcKeyboardGaveIt) {
   }
 }
 
+TEST(KeyMap, TextWithLeftAltHeldIsNotTyped) {
+  EXPECT_TRUE(textIsTyped(KMOD_NONE));
+  EXPECT_TRUE(textIsTyped(KMOD_LSHIFT | KMOD_CAPS | KMOD_NUM));
+  EXPECT_TRUE(textIsTyped(KMOD_RALT));  // AltGr types @, { and the like on many layouts
+  EXPECT_TRUE(textIsTyped(KMOD_MODE));
+  EXPECT_FALSE(textIsTyped(KMOD_LALT));
+  EXPECT_FALSE(textIsTyped(KMOD_LALT | KMOD_LSHIFT));
+}
+
 // --- the speaker ----------------------------------------------------------------------------
 
 std::vector<float> renderAll(ToneSynth& synth, std::size_t n) {
