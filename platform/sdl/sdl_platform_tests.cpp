@@ -177,6 +177,28 @@ std::vector<float> renderAll(ToneSynth& synth, std::size_t n) {
   return out;
 }
 
+struct ToneAt {
+  float hz;
+  std::int64_t start, end;
+};
+
+// Plays the tones as the host hands them over: each one queued shortly before it is due, never
+// the whole run at once.
+std::vector<float> play(ToneSynth& synth, const std::vector<ToneAt>& tones, std::size_t total) {
+  std::vector<float> out(total, 123.0F);
+  std::size_t at = 0;
+  const auto renderTo = [&](std::size_t to) {
+    synth.render(std::span<float>(out.data() + at, to - at));
+    at = to;
+  };
+  for (const ToneAt& t : tones) {
+    EXPECT_EQ(synth.schedule(t.hz, t.start, t.end), t.start);
+    renderTo(static_cast<std::size_t>(t.start));
+  }
+  renderTo(total);
+  return out;
+}
+
 // Sign changes between `from` and `to`, located to a fraction of a sample.
 std::vector<double> zeroCrossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
   std::vector<double> at;
@@ -263,17 +285,18 @@ TEST(ToneSynth, ToneAboveTheCutoffIsSilence) {
 }
 
 TEST(ToneSynth, NoDirectCurrent) {
-  ToneSynth synth;
   // Symmetric around zero while it sounds...
-  synth.schedule(440, 100, 100 + 48000);
-  // ...and after a run of odd-length tones, silence is exactly zero, not a leftover offset.
+  std::vector<ToneAt> tones = {{440, 100, 100 + 48000}};
+  // ...and after a run of odd-length tones with gaps between them, silence is exactly zero, not
+  // a leftover offset.
   std::int64_t t = 50000;
   for (int i = 0; i < 40; ++i) {
     const std::int64_t len = 97 + 31 * i;
-    synth.schedule(static_cast<float>(150 + 37 * i), t, t + len);
-    t += len;
+    tones.push_back({static_cast<float>(150 + 37 * i), t, t + len});
+    t += len + (i % 2) * 50;
   }
-  const std::vector<float> s = renderAll(synth, static_cast<std::size_t>(t + 5000));
+  ToneSynth synth;
+  const std::vector<float> s = play(synth, tones, static_cast<std::size_t>(t + 5000));
   for (std::size_t i = 0; i < 100 - ToneSynth::kStepHalfWidth; ++i) ASSERT_EQ(s[i], 0.0F);
   double sum = 0.0;
   // 440 whole periods of 440 Hz.
@@ -281,6 +304,47 @@ TEST(ToneSynth, NoDirectCurrent) {
   EXPECT_LT(std::abs(sum / 48000.0), 1e-3 * synth.amplitude());
   for (auto i = static_cast<std::size_t>(t + ToneSynth::kStepHalfWidth); i < s.size(); ++i)
     ASSERT_EQ(s[i], 0.0F) << i;
+}
+
+TEST(ToneSynth, ToneWithoutAGapCarriesTheWaveOn) {
+  // Split in two, a tone sounds exactly as it does in one piece.
+  ToneSynth whole;
+  whole.schedule(440, 1000, 3000);
+  ToneSynth split;
+  split.schedule(440, 1000, 2000);
+  split.schedule(440, 2000, 3000);
+  const std::vector<float> a = renderAll(whole, 3100);
+  const std::vector<float> b = renderAll(split, 3100);
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+
+  // A new pitch takes over at the end of the half-cycle under way: 100 Hz (half-cycles of 240
+  // samples) for 100 samples, then 1000 Hz (24 samples).
+  ToneSynth synth;
+  synth.schedule(100, 1000, 1100);
+  synth.schedule(1000, 1100, 2000);
+  const std::vector<double> c = zeroCrossings(renderAll(synth, 2100), 1010, 1990);
+  ASSERT_GE(c.size(), 10U);
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(c[k], 999.5 + 240 + 24.0 * k, 0.05) << k;
+}
+
+TEST(ToneSynth, RunOfShortTonesHasNoOffset) {
+  // The race's engine: one 0.5-tick tone per frame, back to back, at a pitch that follows the
+  // speed, here steady at 200 Hz and then changing. Restarting each 200 Hz tone (5.49 periods)
+  // on the same half-cycle would leave almost half a period over each time and lift the mean by
+  // nearly a tenth of the amplitude.
+  std::vector<ToneAt> tones;
+  std::int64_t t = 1000;
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t len = 1318 + (i % 3 == 0 ? 1 : 0);
+    const int hz = i < 100 ? 200 : 60 + (i * 7) % 340;
+    tones.push_back({static_cast<float>(hz), t, t + len});
+    t += len;
+  }
+  ToneSynth synth;
+  const std::vector<float> s = play(synth, tones, static_cast<std::size_t>(t + 100));
+  double sum = 0.0;
+  for (std::size_t i = 1000; i < static_cast<std::size_t>(t); ++i) sum += s[i];
+  EXPECT_LT(std::abs(sum / static_cast<double>(t - 1000)), 0.005 * synth.amplitude());
 }
 
 TEST(ToneSynth, NothingFoldsBackBelowNyquist) {

@@ -69,57 +69,68 @@ std::int64_t ToneSynth::schedule(float freqHz, std::int64_t startSample, std::in
   return startSample;
 }
 
+void ToneSynth::popTone() {
+  toneHead_ = (toneHead_ + 1) % kMaxTones;
+  --toneCount_;
+}
+
+// Sample n covers the time from n - 1/2 to n + 1/2, so a tone over samples [start, end) begins
+// and ends on those half-sample boundaries and lasts exactly end - start samples.
 bool ToneSynth::peekStep(Step& s) {
   while (toneCount_ > 0) {
     const Tone& t = tones_[toneHead_];
     if (!audible(t.freqHz)) {
       // Nothing of it is below the cutoff: it only keeps its place in time.
-      toneHead_ = (toneHead_ + 1) % kMaxTones;
-      --toneCount_;
+      popTone();
+      stage_ = Stage::Start;
       continue;
     }
-    // Sample n covers the time from n - 1/2 to n + 1/2, so a tone over samples [start, end)
-    // begins and ends on those half-sample boundaries and lasts exactly end - start samples.
     const double begins = static_cast<double>(t.start) - 0.5;
     const double ends = static_cast<double>(t.end) - 0.5;
     switch (stage_) {
       case Stage::Start:
         s = Step{begins, amplitude_};
         return true;
-      case Stage::Edges: {
-        const double halfPeriod = rateHz_ / (2.0 * static_cast<double>(t.freqHz));
-        const double at = begins + static_cast<double>(edgeIndex_) * halfPeriod;
-        if (at < ends) {
-          s = Step{at, -2.0F * generatedLevel_};
+      case Stage::Edges:
+        if (nextEdge_ < ends) {
+          s = Step{nextEdge_, -2.0F * generatedLevel_};
           return true;
         }
         stage_ = Stage::End;
         [[fallthrough]];
-      }
-      case Stage::End:
+      case Stage::End: {
+        // Asked again on every sample until the stop is due, so a tone queued in the meantime
+        // can still carry the wave on.
+        const Tone& next = tones_[(toneHead_ + 1) % kMaxTones];
+        if (toneCount_ > 1 && next.start == t.end && audible(next.freqHz)) {
+          popTone();
+          stage_ = Stage::Edges;
+          continue;
+        }
         s = Step{ends, -generatedLevel_};
         return true;
+      }
     }
   }
   return false;
 }
 
 void ToneSynth::takeStep() {
+  const Tone& t = tones_[toneHead_];
   switch (stage_) {
     case Stage::Start:
       generatedLevel_ = amplitude_;
+      nextEdge_ = static_cast<double>(t.start) - 0.5 + halfPeriod(t);
       stage_ = Stage::Edges;
-      edgeIndex_ = 1;
       break;
     case Stage::Edges:
       generatedLevel_ = -generatedLevel_;
-      ++edgeIndex_;
+      nextEdge_ += halfPeriod(t);
       break;
     case Stage::End:
       generatedLevel_ = 0.0F;
       stage_ = Stage::Start;
-      toneHead_ = (toneHead_ + 1) % kMaxTones;
-      --toneCount_;
+      popTone();
       break;
   }
 }

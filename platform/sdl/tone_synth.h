@@ -3,7 +3,15 @@
 // every edge (the wave's own and a tone's start and stop) drawn as a band-limited step, so the
 // output holds nothing above the cutoff that could fold back as a whistle. A tone whose
 // fundamental is at or above the cutoff has nothing left to play and is silence, which is how
-// the title's 25000 Hz gaps sound. Pure code, driven by the audio callback under its lock.
+// the title's 25000 Hz gaps sound.
+//
+// A tone that follows another without a gap does not restart the wave: like the PC's timer,
+// which loads a new count at the end of the half-cycle it is in, the wave finishes its current
+// half-cycle at the old pitch and goes on at the new one. Restarting every tone on the same
+// half-cycle would put an offset and a buzz at the tone rate into a run of short tones (the
+// race's engine plays one per frame).
+//
+// Pure code, driven by the audio callback under its lock.
 
 #include <array>
 #include <cstdint>
@@ -62,6 +70,8 @@ class ToneSynth {
   // The next step of the queued tones, if any, without taking it.
   bool peekStep(Step& s);
   void takeStep();
+  void popTone();
+  double halfPeriod(const Tone& t) const { return rateHz_ / (2.0 * static_cast<double>(t.freqHz)); }
 
   double rateHz_;
   float amplitude_;
@@ -75,7 +85,8 @@ class ToneSynth {
 
   // Where the step generator stands in the front tone.
   Stage stage_ = Stage::Start;
-  std::int64_t edgeIndex_ = 1;
+  // The time of the wave's next edge, once a tone is under way.
+  double nextEdge_ = 0.0;
   float generatedLevel_ = 0.0F;
 
   std::array<Step, kMaxActiveSteps> active_{};
