@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/page_pixels.h"
 #include "platform/sdl/view_layout.h"
 
 namespace gs {
@@ -295,20 +296,11 @@ void SdlHost::present(const Page& visible, const Palette& palette) {
 
 void SdlHost::uploadPage() {
   if (!havePage_ || pageTexture_ == nullptr) return;
-  std::array<std::uint32_t, 16> argb{};
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const Rgb c = shownPalette_[i];
-    argb[i] = 0xFF000000U | (std::uint32_t{c.r} << 16U) | (std::uint32_t{c.g} << 8U) | c.b;
-  }
   void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(pageTexture_, nullptr, &pixels, &pitch) != 0) return;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                 static_cast<std::ptrdiff_t>(y) * pitch);
-    const std::uint8_t* src = &shownPage_[static_cast<std::size_t>(y * kScreenWidth)];
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb[src[x] & 15U];
-  }
+  int pitchBytes = 0;
+  if (SDL_LockTexture(pageTexture_, nullptr, &pixels, &pitchBytes) != 0) return;
+  pageToArgb(shownPage_, shownPalette_, static_cast<std::uint32_t*>(pixels),
+             static_cast<std::size_t>(pitchBytes) / sizeof(std::uint32_t));
   SDL_UnlockTexture(pageTexture_);
 }
 
