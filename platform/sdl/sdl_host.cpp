@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <span>
 #include <string_view>
@@ -48,8 +48,10 @@ bool driverAskedFor(const char* asked, std::string_view name) {
     const std::size_t comma = list.find(',');
     const std::string_view item = list.substr(0, comma);
     if (item.size() == name.size() &&
-        std::equal(item.begin(), item.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        std::equal(item.begin(), item.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        }))
       return true;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
