@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 
 #include "benchmarks/bench_rig.h"
 #include "sprites/sprite_bank.h"
@@ -31,12 +32,24 @@ void runFrame(Game& g) {
 }
 
 void BM_RaceFrame(benchmark::State& state) {
-  BenchGame game;
-  const RaceState busy = busyRace(game.settings);
+  // The simulated host records every tone; a fresh one now and then, off the clock, keeps the
+  // growing record (and the copying when it grows) out of the figures.
+  constexpr int kFramesPerHost = 4096;
+  std::optional<BenchGame> game;
+  game.emplace();
+  const RaceState busy = busyRace(game->settings);
+  int frames = 0;
   for (auto _ : state) {
-    game.race = busy;
-    runFrame(game.g);
-    benchmark::DoNotOptimize(game.dos.display().visiblePage().data());
+    if (++frames == kFramesPerHost) {
+      state.PauseTiming();
+      game.emplace();
+      busyRace(game->settings);
+      frames = 0;
+      state.ResumeTiming();
+    }
+    game->race = busy;
+    runFrame(game->g);
+    benchmark::DoNotOptimize(game->dos.display().visiblePage().data());
   }
   state.SetItemsProcessed(state.iterations());
 }
