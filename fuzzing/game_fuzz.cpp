@@ -3,14 +3,17 @@
 // race values must still be sane, and the pages must hold nothing but attributes.
 //
 // Input: two bytes of time of day (the random seed), then pairs of bytes, each a pause and a
-// key. The run stops a few virtual seconds after the last key, and never runs past kMaxSeconds
-// of virtual time, so every input finishes quickly.
+// key. A key byte from 0xF8 up presses nothing but hands the wheel to an autopilot for 5 to 40
+// seconds, which keeps to full speed and steers round the obstacles, so a few bytes can carry
+// a race to its finish. The run stops a few virtual seconds after the last key, and never runs
+// past kMaxSeconds of virtual time, so every input finishes quickly.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_flow.h"
@@ -35,6 +38,8 @@ constexpr std::array<gs::KeyPress, 32> kKeys{{
     {'-', 0}, {'E', 0}, {13, 0},  {8, 0},  // point, sign, exponent, Enter, Backspace
     {' ', 0}, {'N', 0}, {0, 59},           // a blank, a capital, F1
 }};
+
+constexpr std::uint8_t kFirstAutopilot = 0xF8;
 
 gs::KeyPress keyFrom(std::uint8_t b) {
   if (b < 0xF0) return kKeys[b % kKeys.size()];
@@ -70,12 +75,34 @@ bool finite(float v) {
   return std::isfinite(v);
 }
 
+struct Window {
+  double from = 0.0;
+  double to = 0.0;
+};
+
 class SanityWatcher final : public gs::GameWatcher {
  public:
-  explicit SanityWatcher(gs::Services& dos) : dos_(dos) {}
+  SanityWatcher(gs::Services& dos, gs::SimHost& host, std::vector<Window> autopilot)
+      : dos_(dos), host_(host), autopilot_(std::move(autopilot)) {}
 
   void frameEnds(int /*frame*/, const std::string* /*key*/, gs::FrameEnd /*end*/,
-                 const gs::RaceState& r, double /*t*/) override {
+                 const gs::RaceState& r, double t) override {
+    checkSane(r);
+    for (const Window& w : autopilot_)
+      if (t >= w.from && t < w.to) drive(r, t);
+  }
+
+ private:
+  // One press a frame: Up, or a step towards the side of the road the obstacle leaves open.
+  void drive(const gs::RaceState& r, double t) {
+    const float target = r.obstacleX >= 110.0F ? 90.0F : r.obstacleX + 48.0F;
+    gs::KeyPress k{0, 72};
+    if (r.speed > 0.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
+    if (r.speed > 0.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
+    host_.addKey(t, k);
+  }
+
+  void checkSane(const gs::RaceState& r) {
     for (const float v : {r.steering, r.body, r.acceleration, r.position, r.distanceLeft, r.speed,
                           r.playerX, r.playerY, r.bushLeftY, r.bushRightY, r.finishY, r.obstacleX,
                           r.obstacleKind, r.obstacleY})
@@ -92,8 +119,9 @@ class SanityWatcher final : public gs::GameWatcher {
       check(onlyAttributes(*page), "a page holds only attributes 0..15");
   }
 
- private:
   gs::Services& dos_;
+  gs::SimHost& host_;
+  std::vector<Window> autopilot_;
 };
 
 }  // namespace
@@ -103,14 +131,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double timeOfDay = ((data[0] << 8U) | data[1]) * (86400.0 / 65536.0);
   double t = 0.0;
   std::vector<gs::ScriptedKey> keys;
+  std::vector<Window> autopilot;
   for (std::size_t i = 2; i + 1 < size && t < kMaxSeconds; i += 2) {
     t += pauseFrom(data[i]);
-    keys.push_back({t, keyFrom(data[i + 1])});
+    const std::uint8_t k = data[i + 1];
+    if (k >= kFirstAutopilot) {
+      const double seconds = (k - kFirstAutopilot + 1) * 5.0;
+      autopilot.push_back({t, t + seconds});
+      t += seconds;
+    } else {
+      keys.push_back({t, keyFrom(k)});
+    }
   }
   gs::SimHost host(timeOfDay, std::min(t + kSecondsAfterLastKey, kMaxSeconds));
   host.addKeys(keys);
   gs::Services dos(host);
-  SanityWatcher watcher(dos);
+  SanityWatcher watcher(dos, host, std::move(autopilot));
   gs::gameFlow(dos, watcher);
   check(host.now() <= kMaxSeconds, "the game stops when the host asks it to");
   return 0;
