@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   double ratio = 0.0;
   if (reporter.ratio("BM_RaceFrame", "BM_FrameBaseline", ratio))
     std::printf("\nrace frame / baseline: %.2f (goal: at most 3)\n", ratio);
+  if (reporter.ratio("BM_RaceFrameGameOnly", "BM_FrameBaseline", ratio))
+    std::printf("race frame without the host's page copy / baseline: %.2f\n", ratio);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,7 +2,9 @@
 // What the benchmarks share: the game on the simulated host with a clock that never runs out,
 // the real sprite bank, and a race at its busiest.
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/game_context.h"
 #include "platform/sim/sim_host.h"
@@ -10,9 +12,31 @@
 
 namespace gs::bench {
 
-struct BenchGame {
-  // Waits only move the virtual clock, and this one never reaches its end.
-  SimHost host{0.0, std::numeric_limits<double>::infinity()};
+// A host that only keeps the clock: it shows nothing, sounds nothing and has no keys, so a frame
+// on it is the game's own work alone.
+class ClockOnlyHost final : public Host {
+ public:
+  double now() override { return now_; }
+  double timeOfDayAtStart() override { return 0.0; }
+  void waitUntil(double t, bool /*endOnKey*/) override { now_ = std::max(now_, t); }
+  bool takeKey(KeyPress& /*out*/) override { return false; }
+  void present(const Page& /*visible*/, const Palette& /*palette*/) override {}
+  void startTone(float /*freqHz*/, double /*startTime*/, double /*durationSeconds*/) override {}
+  bool quitRequested() override { return false; }
+
+ private:
+  double now_ = 0.0;
+};
+
+// The simulated host, whose waits only move the virtual clock, with a clock that never reaches
+// its end.
+inline SimHost endlessSimHost() {
+  return SimHost(0.0, std::numeric_limits<double>::infinity());
+}
+
+template <class HostType>
+struct GameOn {
+  HostType host;
   Services dos{host};
   GameSettings settings;
   RaceState race;
@@ -20,11 +44,15 @@ struct BenchGame {
   GameWatcher watcher;
   Game g{dos, settings, race, bank, watcher};
 
-  BenchGame() {
+  explicit GameOn(HostType h) : host(std::move(h)) {
     dos.setScreenMode();
     buildSpriteBank(dos, bank);
     dos.setColor(15, 8);
   }
+};
+
+struct BenchGame : GameOn<SimHost> {
+  BenchGame() : GameOn<SimHost>(endlessSimHost()) {}
 };
 
 // The busiest frame the road shows: all three opponents, the obstacle and both bushes on the

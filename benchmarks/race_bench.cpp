@@ -31,11 +31,12 @@ void runFrame(Game& g) {
   presentFrame(g);
 }
 
-void BM_RaceFrame(benchmark::State& state) {
+template <class Rig>
+void raceFrames(benchmark::State& state) {
   // The simulated host records every tone; a fresh one now and then, off the clock, keeps the
   // growing record (and the copying when it grows) out of the figures.
   constexpr int kFramesPerHost = 4096;
-  std::optional<BenchGame> game;
+  std::optional<Rig> game;
   game.emplace();
   const RaceState busy = busyRace(game->settings);
   int frames = 0;
@@ -53,7 +54,20 @@ void BM_RaceFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_RaceFrame(benchmark::State& state) {
+  raceFrames<BenchGame>(state);
+}
 BENCHMARK(BM_RaceFrame);
+
+// The same frame on a host that keeps no copy of the shown page: the game's work alone.
+struct GameOnlyRig : GameOn<ClockOnlyHost> {
+  GameOnlyRig() : GameOn<ClockOnlyHost>(ClockOnlyHost{}) {}
+};
+void BM_RaceFrameGameOnly(benchmark::State& state) {
+  raceFrames<GameOnlyRig>(state);
+}
+BENCHMARK(BM_RaceFrameGameOnly);
 
 // The least a frame can cost: clearing the page twice (grass, then road), scrolling it once (the
 // HUD's line end) and copying it to the visible page once.
