@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "race/race_loop.h"
-#include "race_stage_fixture.h"
+#include "race_rig.h"
 
 namespace gs {
 namespace {
+
+using race_rig::pixelAt;
+using race_rig::StageRig;
 
 const Tone kHit{400, 0.5F};
 const Tone kBump{600, 0.3F};
@@ -47,7 +50,7 @@ TEST(ObstacleHit, ChargesTheSquareOfTheSpeedWhateverItsSign) {
   };
   for (const ObstacleCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.speed = c.speed;
     f.race.body = c.body;
     f.race.playerX = c.playerX;
@@ -56,7 +59,7 @@ TEST(ObstacleHit, ChargesTheSquareOfTheSpeedWhateverItsSign) {
     EXPECT_EQ(resolveCollisions(f.g), c.raceGoesOn);
     EXPECT_EQ(f.race.body, c.bodyAfter);
     EXPECT_EQ(f.race.speed, c.speedAfter);
-    EXPECT_EQ(f.recorder.tones, repeated(kHit, 1));
+    EXPECT_EQ(f.log.heard(), repeated(kHit, 1));
     // The obstacle stays where it is, so a lasting contact is charged again next frame.
     EXPECT_EQ(f.race.obstacleX, c.obstacleX);
     EXPECT_EQ(f.race.obstacleY, c.obstacleY);
@@ -80,7 +83,7 @@ TEST(ObstacleHit, NoContactOnTheEdges) {
   };
   for (const Miss& m : misses) {
     SCOPED_TRACE(m.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.speed = 10;
     f.race.playerX = m.playerX;
     f.race.obstacleX = m.obstacleX;
@@ -88,12 +91,12 @@ TEST(ObstacleHit, NoContactOnTheEdges) {
     EXPECT_TRUE(resolveCollisions(f.g));
     EXPECT_EQ(f.race.body, 350);
     EXPECT_EQ(f.race.speed, 10);
-    EXPECT_TRUE(f.recorder.tones.empty());
+    EXPECT_TRUE(f.log.tones.empty());
   }
 }
 
 TEST(ObstacleHit, ChargedInEveryFrameTheContactLasts) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.speed = 4;
   f.race.obstacleX = 90;
   f.race.obstacleY = 150;
@@ -101,7 +104,7 @@ TEST(ObstacleHit, ChargedInEveryFrameTheContactLasts) {
   resolveCollisions(f.g);  // 334 - 1, speed -6
   EXPECT_EQ(f.race.body, 333);
   EXPECT_EQ(f.race.speed, -6);
-  EXPECT_EQ(f.recorder.tones, repeated(kHit, 2));
+  EXPECT_EQ(f.log.heard(), repeated(kHit, 2));
 }
 
 struct ContactCase {
@@ -140,7 +143,7 @@ TEST(PlayerOpponentContact, NetResultForOneOpponent) {
   for (int k = 1; k <= 3; ++k) {
     for (const ContactCase& c : cases) {
       SCOPED_TRACE(testing::Message() << "opponent " << k << ": " << c.what);
-      RaceStageFixture f;
+      StageRig f;
       f.race.speed = 5;
       f.race.opponentX[k] = 100 + c.d;
       f.race.opponentY[k] = c.opponentY;
@@ -149,25 +152,25 @@ TEST(PlayerOpponentContact, NetResultForOneOpponent) {
       EXPECT_EQ(f.race.speed, 5 + c.speed);
       EXPECT_EQ(f.race.playerX, 100 + c.playerX);
       EXPECT_EQ(f.race.opponentX[k], 100 + c.d + c.opponentX);
-      EXPECT_EQ(f.recorder.tones, repeated(kHit, c.tones));
+      EXPECT_EQ(f.log.heard(), repeated(kHit, c.tones));
       EXPECT_EQ(f.race.opponentY[k], c.opponentY);
     }
   }
 }
 
 TEST(PlayerOpponentContact, PushedApartCarsNoLongerTouchNextFrame) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.opponentX[1] = 105;
   f.race.opponentY[1] = 130;
   resolveCollisions(f.g);
   EXPECT_EQ(f.race.opponentX[1] - f.race.playerX, 15);
   resolveCollisions(f.g);
   EXPECT_EQ(f.race.body, 348);
-  EXPECT_EQ(f.recorder.tones.size(), 1U);
+  EXPECT_EQ(f.log.tones.size(), 1U);
 }
 
 TEST(PlayerOpponentContact, LaterOpponentsSeeThePlayerWhereEarlierOnesLeftIt) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.speed = 5;
   // Pushes the player to 95, which brings opponent 2 (18 left of 100) within reach.
   f.race.opponentX[1] = 105;
@@ -180,11 +183,11 @@ TEST(PlayerOpponentContact, LaterOpponentsSeeThePlayerWhereEarlierOnesLeftIt) {
   EXPECT_EQ(f.race.playerX, 95);
   EXPECT_EQ(f.race.opponentX[1], 110);
   EXPECT_EQ(f.race.opponentX[2], 82);
-  EXPECT_EQ(f.recorder.tones, repeated(kHit, 3));
+  EXPECT_EQ(f.log.heard(), repeated(kHit, 3));
 }
 
 TEST(PlayerOpponentContact, ObstacleHitComesFirstAndItsSpeedCarriesOn) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.speed = 10;
   f.race.obstacleX = 90;
   f.race.obstacleY = 150;
@@ -193,7 +196,7 @@ TEST(PlayerOpponentContact, ObstacleHitComesFirstAndItsSpeedCarriesOn) {
   EXPECT_TRUE(resolveCollisions(f.g));
   EXPECT_EQ(f.race.body, 350 - 100 - 4);
   EXPECT_EQ(f.race.speed, 10 - 5 - 2);
-  EXPECT_EQ(f.recorder.tones, repeated(kHit, 3));
+  EXPECT_EQ(f.log.heard(), repeated(kHit, 3));
 }
 
 struct WreckCase {
@@ -213,7 +216,7 @@ TEST(PlayerOpponentContact, UsedUpBodyEndsTheRace) {
   };
   for (const WreckCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.body = c.body;
     f.race.opponentX[2] = 100;
     f.race.opponentY[2] = c.opponentY;
@@ -223,12 +226,12 @@ TEST(PlayerOpponentContact, UsedUpBodyEndsTheRace) {
 }
 
 TEST(Collisions, QuietRoadGoesOn) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.speed = 7;
   EXPECT_TRUE(resolveCollisions(f.g));
   EXPECT_EQ(f.race.body, 350);
   EXPECT_EQ(f.race.speed, 7);
-  EXPECT_TRUE(f.recorder.tones.empty());
+  EXPECT_TRUE(f.log.tones.empty());
 }
 
 struct Car {
@@ -267,7 +270,7 @@ TEST(OpponentPairs, TheRearCarOfAnOverlappingPairStops) {
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.speed = 5;
     for (int n = 1; n <= 3; ++n) {
       f.race.opponentX[n] = c.cars[n - 1].x;
@@ -280,7 +283,7 @@ TEST(OpponentPairs, TheRearCarOfAnOverlappingPairStops) {
       EXPECT_EQ(f.race.opponentX[n], c.cars[n - 1].x);
       EXPECT_EQ(f.race.opponentY[n], c.cars[n - 1].y);
     }
-    EXPECT_EQ(f.recorder.tones, repeated(kBump, c.tones));
+    EXPECT_EQ(f.log.heard(), repeated(kBump, c.tones));
     EXPECT_EQ(f.race.body, 350);
     EXPECT_EQ(f.race.speed, 5);
     EXPECT_EQ(f.race.playerX, 100);
@@ -288,7 +291,7 @@ TEST(OpponentPairs, TheRearCarOfAnOverlappingPairStops) {
 }
 
 TEST(OpponentPairs, PairsAreTestedAfterThePlayersContactsMovedThem) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.speed = 5;
   // Opponent 1 is pushed 5 right by the player, onto opponent 2 just behind it.
   f.race.opponentX[1] = 105;
@@ -300,23 +303,23 @@ TEST(OpponentPairs, PairsAreTestedAfterThePlayersContactsMovedThem) {
   EXPECT_EQ(f.race.opponentX[1], 110);
   EXPECT_EQ(f.race.opponentSpeed[2], 0);
   // Opponent 2 is out of the player's reach: one hit, then one bump.
-  EXPECT_EQ(f.recorder.tones, (std::vector<Tone>{kHit, kBump}));
+  EXPECT_EQ(f.log.heard(), (std::vector<Tone>{kHit, kBump}));
 }
 
 TEST(Crash, RisingRingsWithTheirTonesThenTheFallingRunThenTheBurst) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.playerX = 100;
   playCrash(f.g);
 
   std::vector<Tone> expected;
   for (int r = 1; r <= 15; ++r) expected.push_back({static_cast<float>(150 * r + 30), 1});
   for (int hz = 1800; hz >= 50; hz -= 250) expected.push_back({static_cast<float>(hz), 1});
-  EXPECT_EQ(f.recorder.tones, expected);
-  EXPECT_EQ(f.recorder.tones.front().freqHz, 180);
-  EXPECT_EQ(f.recorder.tones[14].freqHz, 2280);
-  EXPECT_EQ(f.recorder.tones.back().freqHz, 50);
+  EXPECT_EQ(f.log.heard(), expected);
+  EXPECT_EQ(f.log.tones.front().freqHz, 180);
+  EXPECT_EQ(f.log.tones[14].freqHz, 2280);
+  EXPECT_EQ(f.log.tones.back().freqHz, 50);
   // Each red ring is shown right after its tone starts; the burst once the run has started.
-  EXPECT_EQ(f.recorder.events, [] {
+  EXPECT_EQ(f.log.events, [] {
     std::string e;
     for (int r = 1; r <= 15; ++r) e += "tc";
     return e + std::string(8, 't') + "c";
@@ -331,21 +334,21 @@ std::uint8_t ringColor(const Page& page, float playerX, int r) {
 TEST(Crash, RedRingsGrowOnePerCopyAndTheYellowBurstCoversThem) {
   for (const float playerX : {100.0F, 60.0F, 190.0F}) {
     SCOPED_TRACE(testing::Message() << "playerX " << playerX);
-    RaceStageFixture f;
+    StageRig f;
     f.race.playerX = playerX;
     // What the last frame left on the page stays under and around the rings.
     f.dos.fillBox(0, 0, 320, 200, 3);
     playCrash(f.g);
-    ASSERT_EQ(f.recorder.copied.size(), 16U);
+    ASSERT_EQ(f.log.copies.size(), 16U);
     for (int copy = 1; copy <= 15; ++copy) {
-      const Page& page = f.recorder.copied[static_cast<std::size_t>(copy - 1)];
+      const Page& page = f.log.copies[static_cast<std::size_t>(copy - 1)].page;
       for (int r = 1; r <= 18; ++r)
         EXPECT_EQ(ringColor(page, playerX, r), r <= copy ? 12 : 3)
             << "copy " << copy << " ring " << r;
       // Left and right of the centre alike.
       EXPECT_EQ(pixelAt(page, static_cast<int>(playerX) + 7 - copy, 148), 12);
     }
-    const Page& last = f.recorder.copied.back();
+    const Page& last = f.log.copies.back().page;
     int red = 0;
     int yellow = 0;
     for (const std::uint8_t p : last) {
@@ -364,18 +367,18 @@ TEST(Crash, RedRingsGrowOnePerCopyAndTheYellowBurstCoversThem) {
 }
 
 TEST(Crash, PausesASecondAfterTheBurstIsShown) {
-  RaceStageFixture f;
+  StageRig f;
   playCrash(f.g);
-  EXPECT_NEAR(f.host.now() - f.recorder.lastCopySeconds, 1.0, 1e-9);
+  EXPECT_NEAR(f.host.now() - f.log.lastCopySeconds(), 1.0, 1e-9);
 }
 
 TEST(Crash, APressEndsThePauseEarlyAndStaysQueued) {
-  RaceStageFixture f;
+  StageRig f;
   // Well after the burst is shown (about 23 ticks in), well before the pause ends.
   f.host.addKey(1.6, KeyPress{'r', 0});
   playCrash(f.g);
   EXPECT_NEAR(f.host.now(), 1.6, 1e-9);
-  EXPECT_LT(f.recorder.lastCopySeconds, 1.6);
+  EXPECT_LT(f.log.lastCopySeconds(), 1.6);
   EXPECT_EQ(f.dos.pollKey(), "r");
 }
 

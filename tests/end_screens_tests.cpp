@@ -10,16 +10,7 @@ namespace gs {
 namespace {
 
 using rig::GameRig;
-using rig::ScreenText;
-
-const ScreenText& reader() {
-  static const ScreenText r;
-  return r;
-}
-
-std::string row(const Page& p, int r, int c, int n) {
-  return reader().read(p, r, c, n);
-}
+using rig::row;
 
 TEST(FinishedScreen, ShowsPositionAndDifficultyAsNumberRows) {
   struct Case {

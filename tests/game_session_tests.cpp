@@ -12,11 +12,9 @@
 namespace gs {
 namespace {
 
-using rig::ScreenText;
-
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
+using rig::besideTheObstacle;
+using rig::kScanUp;
+using rig::steerTowards;
 
 // A scripted player that answers each screen as it begins, and in the race drives at full
 // speed and steers around the obstacle, one key per frame, so it runs at the race's own pace.
@@ -74,14 +72,7 @@ class Player final : public GameWatcher, public ServiceWatcher {
         host_.addKey(t, KeyPress{0, kScanUp});
       return;
     }
-    // Keep clear of the obstacle: left of it when there is room, otherwise right of it.
-    const float target = race.obstacleX >= 110.0F ? 90.0F : race.obstacleX + 48.0F;
-    if (race.speed > 0 && race.playerX < target - 6.0F && race.playerX < 220.0F)
-      host_.addKey(t, KeyPress{0, kScanRight});
-    else if (race.speed > 0 && race.playerX > target + 6.0F && race.playerX > 87.0F)
-      host_.addKey(t, KeyPress{0, kScanLeft});
-    else
-      host_.addKey(t, KeyPress{0, kScanUp});
+    steerTowards(host_, race, besideTheObstacle(race), t);
     minBody = std::min(minBody, race.body);
   }
 

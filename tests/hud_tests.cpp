@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "race/race_loop.h"
-#include "race_stage_fixture.h"
+#include "race_rig.h"
 
 namespace gs {
 namespace {
+
+using race_rig::StageRig;
 
 struct StandingsCase {
   const char* what;
@@ -176,7 +178,7 @@ TEST(Hud, LinesLabelsNumbersAndTheScrollTheyCause) {
   };
   for (const HudCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.distanceLeft = c.distanceLeft;
     f.race.speed = c.speed;
     f.race.body = c.body;
@@ -210,7 +212,7 @@ TEST(Hud, RaceEndsOnlyAtExactlyZeroMetres) {
   const std::vector<std::pair<float, bool>> cases = {
       {0, false}, {1, true}, {150, true}, {10000, true}, {10001, true}};
   for (const auto& [distance, goesOn] : cases) {
-    RaceStageFixture f;
+    StageRig f;
     f.race.distanceLeft = distance;
     f.race.speed = 5;
     EXPECT_EQ(drawHud(f.g), goesOn) << "distance " << distance;
@@ -218,7 +220,7 @@ TEST(Hud, RaceEndsOnlyAtExactlyZeroMetres) {
 }
 
 TEST(Hud, TheLastFrameStillShowsZeroMetresAndItsPosition) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.distanceLeft = 0;
   f.race.speed = 5;
   f.race.opponentY = {0, 100, 150, 160};
@@ -230,13 +232,13 @@ TEST(Hud, TheLastFrameStillShowsZeroMetresAndItsPosition) {
 }
 
 TEST(Hud, SetsNoColourAndTouchesNoSound) {
-  RaceStageFixture f;
+  StageRig f;
   f.dos.setColor(15, 8);
   drawHud(f.g);
   EXPECT_EQ(f.dos.display().foregroundColor(), 15);
   EXPECT_EQ(f.dos.display().backgroundColor(), 8);
-  EXPECT_TRUE(f.recorder.tones.empty());
-  EXPECT_EQ(f.recorder.rndCount, 0);
+  EXPECT_TRUE(f.log.tones.empty());
+  EXPECT_EQ(f.log.rndCount(), 0);
   EXPECT_EQ(f.dos.copies(), 0);
 }
 

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "race/race_loop.h"
-#include "race_stage_fixture.h"
+#include "race_rig.h"
 
 namespace gs {
 namespace {
+
+using race_rig::pixelAt;
+using race_rig::StageRig;
 
 struct SteeringCase {
   const char* what;
@@ -41,7 +44,7 @@ TEST(OpponentSteering, FollowsTheWorkedSequences) {
   };
   for (const SteeringCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RaceStageFixture f;
+    StageRig f;
     f.race.opponentX[c.opponent] = c.startX;
     f.race.obstacleX = c.obstacleX;
     std::vector<float> seen;
@@ -54,7 +57,7 @@ TEST(OpponentSteering, FollowsTheWorkedSequences) {
 }
 
 TEST(OpponentSteering, EachOpponentHasItsOwnHomeColumn) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.obstacleX = 160;
   f.race.opponentX = {0, 90, 190, 140};
   steerAndDrawOpponents(f.g);
@@ -69,7 +72,7 @@ TEST(OpponentSteering, EachOpponentHasItsOwnHomeColumn) {
 
 TEST(OpponentSteering, NeitherYNorSpeedPlaysAPart) {
   for (float y : {-5000.0F, 50.0F, 173.5F, 4000.0F}) {
-    RaceStageFixture f;
+    StageRig f;
     f.race.obstacleX = 100;
     f.race.obstacleY = 150;
     f.race.opponentY[1] = y;
@@ -89,21 +92,21 @@ TEST(OpponentDust, TwoSpecksPerUnitOfSpeedRoundedDown) {
                                        {6.7F, 13}, {7, 14},   {12.9F, 25}};
   for (const DustCase& c : cases) {
     for (int n = 1; n <= 3; ++n) {
-      RaceStageFixture f;
+      StageRig f;
       f.race.opponentSpeed[n] = c.speed;
       drawOpponentDust(f.g);
       // Two numbers per speck, dx then dy.
-      EXPECT_EQ(f.recorder.rndCount, 2 * c.specks) << "opponent " << n << " speed " << c.speed;
+      EXPECT_EQ(f.log.rndCount(), 2 * c.specks) << "opponent " << n << " speed " << c.speed;
     }
   }
 }
 
 TEST(OpponentDust, CarsFarOffTheScreenStillTakeTheirNumbers) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.opponentY = {0, -6000, 90, 9000};
   f.race.opponentSpeed = {0, 3, 2, 1.5F};
   drawOpponentDust(f.g);
-  EXPECT_EQ(f.recorder.rndCount, 2 * (6 + 4 + 3));
+  EXPECT_EQ(f.log.rndCount(), 2 * (6 + 4 + 3));
 }
 
 // The rows of the page where opponent n's colour shows in column x.
@@ -137,7 +140,7 @@ TEST(OpponentDrawing, OnlyInsideTheDrawingWindow) {
   };
   for (const WindowCase& c : cases) {
     for (int n = 1; n <= 3; ++n) {
-      RaceStageFixture f;
+      StageRig f;
       f.race.obstacleX = 160;
       f.race.opponentX = {0, 100, 200, 150};
       f.race.opponentY[n] = c.y;
@@ -152,7 +155,7 @@ TEST(OpponentDrawing, OnlyInsideTheDrawingWindow) {
 }
 
 TEST(OpponentDrawing, DrawnWhereTheSteeringLeftItOverWhatWasThere) {
-  RaceStageFixture f;
+  StageRig f;
   f.dos.fillBox(0, 0, 320, 200, 7);
   f.race.obstacleX = 100;
   f.race.opponentY[1] = 50;
@@ -165,7 +168,7 @@ TEST(OpponentDrawing, DrawnWhereTheSteeringLeftItOverWhatWasThere) {
 }
 
 TEST(OpponentDrawing, LaterOpponentsCoverEarlierOnes) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.obstacleX = 160;
   // After the home pull: opponent 1 at 135, opponent 2 at 140, opponent 3 at 145.
   f.race.opponentX = {0, 140, 135, 140};
@@ -182,7 +185,7 @@ TEST(OpponentDrawing, LaterOpponentsCoverEarlierOnes) {
 }
 
 TEST(OpponentDust, SpecksBehindEachCarFromTheSharedSequence) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.opponentX = {0, 90.5F, 180, 140};
   f.race.opponentY = {0, 20, 100.25F, 150};
   f.race.opponentSpeed = {0, 2, 1.5F, 0.5F};
@@ -217,7 +220,7 @@ TEST(OpponentDust, SpecksBehindEachCarFromTheSharedSequence) {
 }
 
 TEST(OpponentDust, SpecksOffTheScreenAreClipped) {
-  RaceStageFixture f;
+  StageRig f;
   f.race.opponentX = {0, 100, 200, 150};
   f.race.opponentY = {0, -5000, 190, 6000};
   f.race.opponentSpeed = {0, 6, 6, 6};
@@ -226,7 +229,7 @@ TEST(OpponentDust, SpecksOffTheScreenAreClipped) {
   int shown = 0;
   for (const std::uint8_t p : page) shown += p == 6 ? 1 : 0;
   EXPECT_EQ(shown, 0);
-  EXPECT_EQ(f.recorder.rndCount, 2 * 36);
+  EXPECT_EQ(f.log.rndCount(), 2 * 36);
 }
 
 }  // namespace

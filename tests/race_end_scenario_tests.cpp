@@ -13,9 +13,9 @@
 namespace gs {
 namespace {
 
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
+using rig::besideTheObstacle;
+using rig::kScanUp;
+using rig::steerTowards;
 
 // The 23 tones of the crash: a rising run with the red rings, then a falling one.
 std::vector<float> crashTonesHz() {
@@ -58,10 +58,10 @@ class Player final : public GameWatcher, public ServiceWatcher {
     const auto n = frames.size();
     switch (driving_) {
       case Driving::IntoTheObstacle:
-        steerTowards(race, race.obstacleX + 13.0F, t);
+        steerTowards(host_, race, race.obstacleX + 13.0F, t);
         break;
       case Driving::AroundTheObstacle:
-        steerTowards(race, race.obstacleX >= 110.0F ? 90.0F : race.obstacleX + 48.0F, t);
+        steerTowards(host_, race, besideTheObstacle(race), t);
         break;
       case Driving::GiveUpAfter60Frames:
         if (n < 60)
@@ -86,16 +86,6 @@ class Player final : public GameWatcher, public ServiceWatcher {
 
  private:
   void press(double t, char c) { host_.addKey(t, KeyPress{static_cast<std::uint8_t>(c), 0}); }
-
-  // Steer when there is room to and the car is moving, otherwise speed up.
-  void steerTowards(const RaceState& race, float targetX, double t) {
-    if (race.speed > 0 && race.playerX < targetX - 6.0F && race.playerX < 220.0F)
-      host_.addKey(t, KeyPress{0, kScanRight});
-    else if (race.speed > 0 && race.playerX > targetX + 6.0F && race.playerX > 87.0F)
-      host_.addKey(t, KeyPress{0, kScanLeft});
-    else
-      host_.addKey(t, KeyPress{0, kScanUp});
-  }
 
   SimHost& host_;
   Driving driving_;
@@ -170,7 +160,7 @@ TEST(RaceEnd, DrivingIntoObstaclesEndsInTheCrash) {
 
   // The game-over screen follows.
   ASSERT_TRUE(player.endScreenPage.has_value());
-  EXPECT_EQ(rig::ScreenText(8).read(*player.endScreenPage, 8, 14, 11), " GAME OVER ");
+  EXPECT_EQ(ScreenText(8).read(*player.endScreenPage, 8, 14, 11), " GAME OVER ");
 }
 
 TEST(RaceEnd, FinishingShowsThePositionOfTheLastDrawnFrame) {
@@ -200,14 +190,14 @@ TEST(RaceEnd, FinishingShowsThePositionOfTheLastDrawnFrame) {
   RecordProperty("landedOnZero", landedOnZero ? 1 : 0);
 
   ASSERT_TRUE(player.endScreenPage.has_value());
-  const std::string row = rig::ScreenText(8).read(*player.endScreenPage, 10, 13, 15);
+  const std::string row = ScreenText(8).read(*player.endScreenPage, 10, 13, 15);
   const std::string want =
       " " + std::to_string(static_cast<int>(hudFrame.state.position)) + " .  position ";
   EXPECT_EQ(row, want);
 
   // The last picture the race showed has its HUD top line where the player reads it.
   ASSERT_FALSE(player.raceCopies.empty());
-  const rig::ScreenText hud(15);
+  const ScreenText hud(15);
   EXPECT_EQ(hud.read(player.raceCopies.back(), 1, 3, 11), " POSITION: ");
   EXPECT_EQ(hud.read(player.raceCopies.back(), 23, 3, 15), " m to finish : ");
 }
@@ -232,7 +222,7 @@ TEST(RaceEnd, EscGivesUpTheRace) {
   ASSERT_FALSE(player.tonesAtRaceEnd.empty());
   EXPECT_LT(player.tonesAtRaceEnd.back().freqHz, 400.0F);
   ASSERT_TRUE(player.endScreenPage.has_value());
-  EXPECT_EQ(rig::ScreenText(8).read(*player.endScreenPage, 8, 14, 11), " GAME OVER ");
+  EXPECT_EQ(ScreenText(8).read(*player.endScreenPage, 8, 14, 11), " GAME OVER ");
 }
 
 TEST(RaceEnd, AWreckWinsOverEscInTheSameFrame) {
@@ -251,7 +241,7 @@ TEST(RaceEnd, AWreckWinsOverEscInTheSameFrame) {
   EXPECT_EQ(rig.frames.frames[0].key, kKeyEsc);
   EXPECT_EQ(rig.race.body, 1 - 2 * 2);
   std::vector<float> heard;
-  for (const race_rig::ToneSeen& t : rig.log.tones) heard.push_back(t.freqHz);
+  for (const ToneSeen& t : rig.log.tones) heard.push_back(t.freqHz);
   std::vector<float> want = {2 * 20 + 60, 400};
   const std::vector<float> crash = crashTonesHz();
   want.insert(want.end(), crash.begin(), crash.end());

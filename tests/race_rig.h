@@ -1,7 +1,7 @@
 #pragma once
-// A race on the simulated host for the set-up, frame loop and scenery tests: the services with a
-// record of tones, random numbers and page copies, a record of every frame, and a sprite bank of
-// solid test images so a pixel tells which image was drawn.
+// A race on the simulated host for the tests of the race: the services with a record of tones,
+// random numbers and page copies, a record of every frame, and a sprite bank of solid test
+// images so a pixel tells which image was drawn.
 
 #include <cstdint>
 #include <functional>
@@ -13,34 +13,9 @@
 #include "platform/services.h"
 #include "platform/sim/sim_host.h"
 #include "race/race_loop.h"
+#include "tests/service_log.h"
 
 namespace gs::race_rig {
-
-struct ToneSeen {
-  float freqHz = 0.0F;
-  float ticks = 0.0F;
-  double start = 0.0;
-};
-
-struct CopySeen {
-  Page page{};
-  double t = 0.0;
-};
-
-class ServiceLog final : public ServiceWatcher {
- public:
-  void toneStarted(float freqHz, float ticks, double t) override {
-    tones.push_back({freqHz, ticks, t});
-  }
-  void pageCopied(int /*n*/, const Page& visible, int /*bg*/, double t) override {
-    copies.push_back({visible, t});
-  }
-  void rndDrawn(float v) override { rnd.push_back(v); }
-
-  std::vector<ToneSeen> tones;
-  std::vector<CopySeen> copies;
-  std::vector<float> rnd;
-};
 
 struct FrameSeen {
   int n = 0;
@@ -78,8 +53,10 @@ class FrameLog final : public GameWatcher {
 };
 
 // Solid images in colours nothing else of the race scene uses, so one pixel names the image.
+// The opponents share two colours with the player's cars; no test looks at both at once.
 constexpr std::uint8_t kObstacleColors[5] = {0, 1, 4, 5, 9};
 constexpr std::uint8_t kCarColors[4] = {0, 12, 13, 15};
+constexpr std::uint8_t kOpponentColors[4] = {0, 11, 12, 13};
 
 inline Sprite solid(int w, int h, std::uint8_t c) {
   return Sprite{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h), c)};
@@ -89,13 +66,17 @@ inline SpriteBank testBank() {
   SpriteBank bank;
   for (int k = 1; k <= 4; ++k) bank.obstacleImage[k] = solid(40, 19, kObstacleColors[k]);
   for (int c = 1; c <= 3; ++c) bank.playerCarImage[c] = solid(14, 26, kCarColors[c]);
-  for (int n = 1; n <= 3; ++n) bank.opponentImage[n] = solid(14, 26, 3);
+  for (int n = 1; n <= 3; ++n) bank.opponentImage[n] = solid(14, 26, kOpponentColors[n]);
   // A checker of 0 and 15, like the tiled banner: XOR over the grey band gives 8 and 7.
   bank.finishBanner = solid(181, 33, 0);
   for (int y = 0; y < 33; ++y)
     for (int x = 0; x < 181; ++x)
       bank.finishBanner.pixels[static_cast<std::size_t>(y * 181 + x)] = ((x / 8 + y / 8) % 2) * 15;
   return bank;
+}
+
+inline std::uint8_t pixelAt(const Page& page, int x, int y) {
+  return page[static_cast<std::size_t>(y * kScreenWidth + x)];
 }
 
 struct RaceRig {
@@ -142,6 +123,15 @@ struct RaceRig {
 
   std::uint8_t drawn(int x, int y) const {
     return dos.display().pixel(Display::kDrawingPage, x, y);
+  }
+};
+
+// For the tests of one stage of a frame: the quiet road with the opponents standing far up
+// it, so they draw no dust and take no random numbers, and a test places only what it needs.
+struct StageRig : RaceRig {
+  StageRig() {
+    quietRoad();
+    race.opponentSpeed = {0, 0, 0, 0};
   }
 };
 

@@ -78,8 +78,8 @@ struct MenuRace {
                                           [e](const FrameSeen& f) { return f.end == e; }));
   }
   // Tones of the race frames: GO's starts just as the race begins, theirs after it.
-  std::vector<race_rig::ToneSeen> raceTones() const {
-    std::vector<race_rig::ToneSeen> tones;
+  std::vector<ToneSeen> raceTones() const {
+    std::vector<ToneSeen> tones;
     for (const auto& t : rig.log.tones)
       if (t.start > rig.frames.beginT) tones.push_back(t);
     return tones;

@@ -9,16 +9,7 @@ namespace gs {
 namespace {
 
 using rig::GameRig;
-using rig::ScreenText;
-
-const ScreenText& reader() {
-  static const ScreenText r;
-  return r;
-}
-
-std::string row(const Page& p, int r, int c, int n = -1) {
-  return reader().read(p, r, c, n);
-}
+using rig::row;
 
 // What an untouched stretch of the backdrop reads as: no text cells at all.
 std::string noText(int n) {

@@ -67,7 +67,7 @@ TEST(Title, PresenterThenTitleWithTheSweepTheFanfareAndTheirWaits) {
   // The fanfare's calls return as its last tone starts, 10 ticks in; then three seconds.
   EXPECT_NEAR(r.copies()[2].t, titleShown + 10 * kTick + 3.0, kEps);
 
-  const rig::ScreenText text;
+  const ScreenText text;
   const Page& presenter = r.copies()[0].page;
   EXPECT_EQ(text.read(presenter, 8, 14, 14), " ZANDROVELKIN ");
   EXPECT_EQ(text.read(presenter, 10, 14, 13), "  presents   ");
