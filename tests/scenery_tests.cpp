@@ -215,10 +215,16 @@ TEST(PlayEngineTone, ByTheSignOfTheSpeed) {
     float ticks;
   };
   const std::vector<Case> cases = {
-      {-1, 220, 0.3F},    {-4, 220, 0.3F}, {0, 200, 0.3F},     {1, 80, 0.5F}, {10, 260, 0.5F},
-      {12, 300, 0.5F},    {15, 360, 0.5F}, {0.125F, 62, 0.5F},  // 62.5: a tie goes to the even
-                                                                // number
-      {0.375F, 68, 0.5F},                                       // 67.5
+      {-1, 220, 0.3F},
+      {-4, 220, 0.3F},
+      {0, 200, 0.3F},
+      {1, 80, 0.5F},
+      {10, 260, 0.5F},
+      {12, 300, 0.5F},
+      {15, 360, 0.5F},
+      {0.125F, 62, 0.5F},  // 62.5: a tie goes to the even
+                           // number
+      {0.375F, 68, 0.5F},  // 67.5
       {0.1F, 62, 0.5F},
   };
   for (const Case& c : cases) {
