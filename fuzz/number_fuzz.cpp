@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzzing/fuzz_check.h"
-#include "fuzzing/fuzz_target.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_target.h"
 #include "platform/display.h"
 
 namespace {

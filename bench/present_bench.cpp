@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "benchmarks/bench_rig.h"
+#include "bench/bench_rig.h"
 #include "platform/sdl/page_pixels.h"
 #include "platform/sdl/view_layout.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "fuzzing/fuzz_check.h"
-#include "fuzzing/fuzz_target.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_target.h"
 #include "platform/sim/sim_host.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "benchmarks/bench_rig.h"
+#include "bench/bench_rig.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs::bench {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "fuzzing/fuzz_target.h"
+#include "fuzz/fuzz_target.h"
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> files;

@@ -1,7 +1,7 @@
 // Ten hours of play on a simulated machine: menus, Setup and Garage entries, races driven with
 // random keys, restarts, and random presses everywhere. Every hour of virtual time it reads the
 // process's resident memory; the game allocates nothing while a screen runs, so it must stay
-// flat. Run by ./bench soak; usage: gs_soak [hours]
+// flat. Run by tools/bench soak; usage: gs_soak [hours]
 
 #include <array>
 #include <cstdio>
