@@ -57,7 +57,6 @@ struct GameRig {
   GameRig() { dos.setScreenMode(); }
 
   void press(double t, char c) { host.addKey(t, KeyPress{static_cast<std::uint8_t>(c), 0}); }
-  void pressScan(double t, std::uint8_t scan) { host.addKey(t, KeyPress{0, scan}); }
   // A line typed briskly, one key every 10 ms (at once they would overflow the 15-key
   // buffer), with Enter arriving at time t.
   void type(double t, std::string_view line) {
