@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/game_context.h"
 #include "platform/sim/sim_host.h"
+#include "race/race_context.h"
 #include "race/race_loop.h"
 
 namespace gs::bench {
@@ -41,8 +41,8 @@ struct GameOn {
   GameSettings settings;
   RaceState race;
   SpriteBank bank;
-  GameWatcher watcher;
-  Game g{dos, settings, race, bank, watcher};
+  RaceWatcher watcher;
+  RaceContext g{dos, settings, race, bank, watcher};
 
   explicit GameOn(HostType h) : host(std::move(h)) {
     dos.setScreenMode();
