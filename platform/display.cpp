@@ -376,8 +376,19 @@ void Display::putSprite(float x, float y, const Sprite& s, PutMode mode) {
   }
 }
 
-void Display::copyPage() {
-  pages_[kVisiblePage] = pages_[kDrawingPage];
+bool Display::copyPage() {
+  // The menus copy the same picture again every refresh. Finding the first block that differs
+  // and copying from there costs no more than the copy alone, and tells the services whether
+  // there is anything new to show.
+  constexpr std::size_t kBlock = 256;
+  static_assert(kPageSize % kBlock == 0);
+  const std::uint8_t* from = pages_[kDrawingPage].data();
+  std::uint8_t* to = pages_[kVisiblePage].data();
+  std::size_t at = 0;
+  while (at < kPageSize && std::memcmp(from + at, to + at, kBlock) == 0) at += kBlock;
+  if (at == kPageSize) return false;
+  std::memcpy(to + at, from + at, kPageSize - at);
+  return true;
 }
 
 void Display::locate(float row, float col) {

@@ -26,7 +26,7 @@ struct Rgb {
 using Palette = std::array<Rgb, 16>;
 
 // A key press as the keyboard delivers it: a character code 1..255, or code 0 with the scan
-// code of an extended key (the arrows: 72 up, 75 left, 77 right, 80 down).
+// code of an extended key (the arrows; platform/sound_keys.h names their scan codes).
 struct KeyPress {
   std::uint8_t code = 0;
   std::uint8_t scan = 0;

@@ -98,8 +98,13 @@ void Services::setColor(float fg, float bg) {
   const int before = display_.backgroundColor();
   display_.setColor(fg, bg);
   // A palette change shows on the visible page at once, without a page copy.
-  if (display_.backgroundColor() != before)
-    host_.present(display_.visiblePage(), display_.shownPalette());
+  if (display_.backgroundColor() != before) present();
+}
+
+void Services::present() {
+  presentedPalette_ = display_.shownPalette();
+  presented_ = true;
+  host_.present(display_.visiblePage(), presentedPalette_);
 }
 
 void Services::copyPage() {
@@ -107,9 +112,11 @@ void Services::copyPage() {
   // at the emulated display's refresh rate instead. Loops that wait anyway are untouched.
   if (!waitedSinceCopy_) wait(refreshStart(lastRefresh(host_.now()) + 1.0));
   waitedSinceCopy_ = false;
-  display_.copyPage();
+  const bool changed = display_.copyPage();
   ++copies_;
-  host_.present(display_.visiblePage(), display_.shownPalette());
+  // Every host is spared a picture it already shows: the menus copy the same page every
+  // refresh, and drawing it again would only burn power.
+  if (changed || !presented_ || display_.shownPalette() != presentedPalette_) present();
   watcher_.pageCopied(copies_, display_.visiblePage(), display_.backgroundColor(), host_.now());
   checkQuit();
 }

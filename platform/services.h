@@ -70,6 +70,7 @@ class Services {
   // Moves the presses that have reached the host into the queue; returns how many arrived.
   std::size_t collectKeys();
   void wait(double t);
+  void present();
   void checkQuit();
   // Blocks until a key press is queued and returns it (for the typed number).
   KeyPress waitForKey();
@@ -82,6 +83,9 @@ class Services {
   Random random_;
   double toneEnd_ = 0.0;
   bool waitedSinceCopy_ = false;
+  // What the host shows now, so a picture already on the screen is not handed over again.
+  bool presented_ = false;
+  Palette presentedPalette_{};
   int copies_ = 0;
 };
 

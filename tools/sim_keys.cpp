@@ -11,10 +11,6 @@ namespace gs {
 
 namespace {
 
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanDown = 80;
 constexpr std::uint8_t kCodeSpace = 32;
 
 struct NamedKey {

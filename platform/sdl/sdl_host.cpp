@@ -12,9 +12,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/sdl/key_map.h"
-#include "platform/sdl/page_pixels.h"
-#include "platform/sdl/view_layout.h"
+#include "platform/key_tables.h"
+#include "platform/page_pixels.h"
+#include "platform/view_layout.h"
 
 namespace gs {
 
@@ -57,6 +57,48 @@ bool driverAskedFor(const char* asked, std::string_view name) {
     list.remove_prefix(comma + 1);
   }
   return false;
+}
+
+HostKey hostKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      return HostKey::Escape;
+    case SDLK_RETURN:
+      return HostKey::Enter;
+    case SDLK_KP_ENTER:
+      return HostKey::KeypadEnter;
+    case SDLK_BACKSPACE:
+      return HostKey::Backspace;
+    case SDLK_UP:
+      return HostKey::Up;
+    case SDLK_LEFT:
+      return HostKey::Left;
+    case SDLK_RIGHT:
+      return HostKey::Right;
+    case SDLK_DOWN:
+      return HostKey::Down;
+    case SDLK_KP_8:
+      return HostKey::KeypadUp;
+    case SDLK_KP_4:
+      return HostKey::KeypadLeft;
+    case SDLK_KP_6:
+      return HostKey::KeypadRight;
+    case SDLK_KP_2:
+      return HostKey::KeypadDown;
+    case SDLK_F11:
+      return HostKey::FullscreenToggle;
+    default:
+      return HostKey::Other;
+  }
+}
+
+KeyModifiers keyModifiers(std::uint16_t sdlModifiers) {
+  KeyModifiers m;
+  m.leftAlt = (sdlModifiers & KMOD_LALT) != 0;
+  // SDL reports AltGr as the right Alt, or as the mode key on some layouts.
+  m.altGr = (sdlModifiers & (KMOD_RALT | KMOD_MODE)) != 0;
+  m.numLock = (sdlModifiers & KMOD_NUM) != 0;
+  return m;
 }
 
 double localSecondsSinceMidnight(std::chrono::system_clock::time_point wall) {
@@ -251,14 +293,14 @@ void SdlHost::handleEvent(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN: {
-      const KeyDownMeaning m =
-          translateKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
+      const KeyDownMeaning m = translateKeyDown(hostKey(e.key.keysym.sym),
+                                                keyModifiers(e.key.keysym.mod), e.key.repeat != 0);
       if (m.action == KeyAction::Press) queueKey(m.press);
       if (m.action == KeyAction::ToggleFullscreen) toggleFullscreen();
       break;
     }
     case SDL_TEXTINPUT:
-      if (!textIsTyped(static_cast<std::uint16_t>(SDL_GetModState()))) break;
+      if (!textIsTyped(keyModifiers(static_cast<std::uint16_t>(SDL_GetModState())))) break;
       for (const KeyPress& k : pressesForText(e.text.text)) queueKey(k);
       break;
     case SDL_RENDER_DEVICE_RESET:

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/tone_synth.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/page_pixels.h"
+
 // The page side (page.js) keeps the canvas, the audio context and the key queue in
 // Module.gsPage; these are the only calls into it.
 
@@ -69,13 +71,7 @@ bool WebHost::takeKey(KeyPress& out) {
 }
 
 void WebHost::present(const Page& visible, const Palette& palette) {
-  for (std::size_t i = 0; i < visible.size(); ++i) {
-    const Rgb c = palette[visible[i] & 0x0F];
-    rgba_[i * 4] = c.r;
-    rgba_[i * 4 + 1] = c.g;
-    rgba_[i * 4 + 2] = c.b;
-    rgba_[i * 4 + 3] = 0xFF;
-  }
+  pageToRgba(visible, palette, rgba_.data());
   gs_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
 }
 
