@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/display.h"
+#include "platform/numbers.h"
 
 namespace {
 

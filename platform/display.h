@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,16 +34,6 @@ const std::array<std::uint8_t, 8>& fontGlyph(char c);
 // Rounds a float coordinate or attribute to the nearest integer, ties to even. Values beyond
 // +-32767 (far off any screen) are held there and NaN gives 0, so every drawing loop stays short.
 int roundToInt(float v);
-
-// A number in list form: "-" or a blank, the shortest form with at most 7 significant digits
-// (no point for integral values, no leading zero for fractions, exponent form from 1E+07 up and
-// below .01), then one blank. " 2 ", " 2.5 ", " .5 ", "-10 ", " 1E+07 ", " 1E-03 ".
-std::string formatNumber(float v);
-
-// A typed line as inputNumber reads it: empty (or blanks) is 0; a plain decimal number (sign,
-// digits, one point, optional exponent) is its value; anything else, or a value beyond the float
-// range, is nullopt ("Redo from start").
-std::optional<float> parseNumber(std::string_view line);
 
 class Display {
  public:

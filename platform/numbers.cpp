@@ -1,3 +1,5 @@
+#include "platform/numbers.h"
+
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -5,17 +7,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display.h"
-
 namespace gs {
 
 namespace {
 
 constexpr int kMaxDigits = 7;
-// Magnitudes from 1E+07 up, and below .01, print in exponent form: a plain form of those would
-// show either more digits than a float holds or a run of leading zeros.
+// Magnitudes from 1E+07 up print in exponent form: written out, a value with more whole digits
+// than seven would show zeros in place of the digits it lost, and read as another whole number.
+// Fractions need no such limit: after the point and the leading zeros come the digits, and the
+// digits left off are simply not there.
 constexpr int kLargestPlainExponent = 6;
-constexpr int kSmallestPlainExponent = -2;
 
 struct Decimal {
   std::string digits;  // significant digits, no trailing zeros, at least one
@@ -60,16 +61,15 @@ std::string formatNumber(float v) {
 
   const Decimal d = shortestDecimal(magnitude);
   const auto count = static_cast<int>(d.digits.size());
-  if (d.exponent > kLargestPlainExponent || d.exponent < kSmallestPlainExponent) {
+  if (d.exponent > kLargestPlainExponent) {
     out += d.digits[0];
     if (count > 1) {
       out += '.';
       out.append(d.digits, 1);
     }
-    out += d.exponent < 0 ? "E-" : "E+";
-    const int e = std::abs(d.exponent);
-    out += static_cast<char>('0' + e / 10);
-    out += static_cast<char>('0' + e % 10);
+    out += "E+";
+    out += static_cast<char>('0' + d.exponent / 10);
+    out += static_cast<char>('0' + d.exponent % 10);
   } else if (d.exponent < 0) {
     out += '.';
     out.append(static_cast<std::size_t>(-d.exponent - 1), '0');

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/numbers.h"
+
 namespace gs {
 
 std::string keyString(KeyPress k) {

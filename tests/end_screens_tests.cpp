@@ -26,6 +26,7 @@ TEST(FinishedScreen, ShowsPositionAndDifficultyAsNumberRows) {
       {4, 8, " 4 .  position ", " 8 . diff. level "},
       {3, 0.5F, " 3 .  position ", " .5 . diff. level "},
       {1, 7.25F, " 1 .  position ", " 7.25 . diff. level "},
+      {2, 0.005F, " 2 .  position ", " .005 . diff. level "},  // no exponent for small ones
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.difficultyRow);

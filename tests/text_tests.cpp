@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/numbers.h"
 #include "tests/screen_text.h"
 
 namespace gs {
@@ -82,6 +83,8 @@ TEST_F(Text, FitMovesAnItemThatWouldNotFitToTheNextRow) {
       {39, "#", 2, 6, 1},
       {36, "#", 0.25F, 5, 36},  // " .25 " is five
       {37, "#", 0.25F, 6, 1},
+      {36, "#", 0.001F, 6, 1},  // " .001 " is six
+      {1, "#", 1e-40F, 5, 1},   // longer than a row: printed from column 1, wraps
   };
   for (const auto& c : cases) {
     Display t;
@@ -192,17 +195,43 @@ TEST(FormatNumber, ListForm) {
       {123456.7F, " 123456.7 "},
       {1234567.0F, " 1234567 "},
       {9999999.0F, " 9999999 "},
-      {1e7F, " 1E+07 "},
+      {1e7F, " 1E+07 "},  // from here on the exponent form
       {-1e7F, "-1E+07 "},
-      {12345678.0F, " 1.234568E+07 "},
       {3e38F, " 3E+38 "},
+  };
+  for (const auto& [v, want] : cases) EXPECT_EQ(formatNumber(v), want) << v;
+}
+
+TEST(FormatNumber, SmallFractionsInDecimalForm) {
+  const std::vector<std::pair<float, std::string>> cases = {
       {0.01F, " .01 "},
       {0.0123F, " .0123 "},
+      {0.0625F, " .0625 "},
       {-0.015625F, "-.015625 "},
-      {0.001F, " 1E-03 "},
-      {0.00999F, " 9.99E-03 "},
-      {-2.5e-5F, "-2.5E-05 "},
-      {1.4e-45F, " 1E-45 "},
+      {0.005F, " .005 "},  // a difficulty the Setup screen takes
+      {0.001F, " .001 "},
+      {0.00999F, " .00999 "},
+      {0.00390625F, " .00390625 "},  // six significant digits, all of them exact
+      {-2.5e-5F, "-.000025 "},
+      {1.4e-45F, " ." + std::string(44, '0') + "1 "},  // the smallest float
+  };
+  for (const auto& [v, want] : cases) EXPECT_EQ(formatNumber(v), want) << v;
+}
+
+TEST(FormatNumber, RoundsToSevenSignificantDigits) {
+  // Each of these needs more than seven digits to read back as itself.
+  const std::vector<std::pair<float, std::string>> cases = {
+      {1.0F / 3000.0F, " .0003333333 "},
+      {1.0F / 70000.0F, " .00001428571 "},
+      {2.0F / 300.0F, " .006666667 "},
+      {0.00390625F + 0.000000001F, " .003906251 "},
+      {std::nextafter(1e-4F, 1.0F), " .0001 "},  // the digits past the seventh are dropped
+      {0.99999994F, " .9999999 "},
+      {-0.99999994F, "-.9999999 "},
+      {999999.94F, " 999999.9 "},
+      {9.9999995e-17F, " ." + std::string(15, '0') + "1 "},  // rounding up gains a place
+      {8388607.5F, " 8388608 "},
+      {12345678.0F, " 1.234568E+07 "},
   };
   for (const auto& [v, want] : cases) EXPECT_EQ(formatNumber(v), want) << v;
 }
