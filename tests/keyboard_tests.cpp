@@ -170,7 +170,9 @@ TEST(KeyRepeatSetting, ReadAndWritten) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseKeyRepeat(c.text), c.expected) << '"' << c.text << '"';
-    if (c.expected) EXPECT_EQ(parseKeyRepeat(keyRepeatName(*c.expected)), c.expected) << c.text;
+    if (c.expected) {
+      EXPECT_EQ(parseKeyRepeat(keyRepeatName(*c.expected)), c.expected) << c.text;
+    }
   }
   EXPECT_EQ(keyRepeatName(KeyRepeat{}), "pc");
   EXPECT_EQ(keyRepeatName(*parseKeyRepeat("250,30")), "250,30");
