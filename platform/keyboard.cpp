@@ -1,8 +1,9 @@
 #include "platform/keyboard.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace gs {
@@ -12,17 +13,25 @@ namespace {
 constexpr double kMaxDelayMs = 10000.0;
 constexpr double kMaxRateHz = 1000.0;
 
+// Digits with at most one point; the web build's library has no floating-point from_chars.
 std::optional<double> parseDecimal(std::string_view s) {
-  double v = 0.0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  if (s.empty() || s.size() > 20) return std::nullopt;
+  int points = 0;
+  for (const char c : s) {
+    if (c == '.') {
+      ++points;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (points > 1 || s == ".") return std::nullopt;
+  return std::strtod(std::string(s).c_str(), nullptr);
 }
 
 std::string shortDecimal(double v) {
   std::array<char, 32> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return ec == std::errc{} ? std::string(buf.data(), end) : std::string("?");
+  std::snprintf(buf.data(), buf.size(), "%.10g", v);
+  return buf.data();
 }
 
 }  // namespace

@@ -417,12 +417,15 @@ void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) 
   if (audioDevice_ == 0) return;
   const double endTime = startTime + durationSeconds;
   // Edges sit on the 48 kHz grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap starts on the very sample where that one ended.
+  // follows the previous one without a gap, or after the sliver a late frame leaves, keeps its
+  // exact place after the sample where that one ended.
   const std::int64_t length =
       std::llround(endTime * kAudioRateHz) - std::llround(startTime * kAudioRateHz);
   SDL_LockAudioDevice(audioDevice_);
-  const std::int64_t start =
-      startTime == chainEndSeconds_ ? chainEndSample_ : audio_.clock.sampleAt(startTime);
+  const double gapSeconds = startTime - chainEndSeconds_;
+  const std::int64_t start = gapSeconds >= 0.0 && gapSeconds <= ToneSynth::kBridgeSeconds
+                                 ? chainEndSample_ + std::llround(gapSeconds * kAudioRateHz)
+                                 : audio_.clock.sampleAt(startTime);
   const std::int64_t used = audio_.synth.schedule(freqHz, start, start + length);
   SDL_UnlockAudioDevice(audioDevice_);
   chainEndSeconds_ = endTime;
