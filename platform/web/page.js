@@ -1,6 +1,7 @@
-// The page side of the web host: the canvas that shows the visible page, the speaker as
-// WebAudio tones and the keyboard as a queue of presses. The game's timing rules all live in
-// the C++ services; this file only shows, sounds and collects.
+// The page side of the web host: the clock, the canvas that shows the visible page, the audio
+// worklet that runs our speaker synthesiser, the keyboard and the on-screen keys as raw key
+// events. The game's rules and the key tables all live in the C++ code; this file only shows,
+// sounds, counts time and collects.
 Module.gsPage = (function () {
   'use strict';
 
@@ -8,158 +9,64 @@ Module.gsPage = (function () {
   const kHeight = 200;
   // 320x200 filled a 4:3 screen, so the pixels are 20% taller than wide.
   const kAspect = 4 / 3;
-  // The audio clock moves in steps of the device's buffer (about 10 ms here), so a tone is
-  // scheduled this far past it: its start then always lies in audio not rendered yet.
-  const kAudioLeadSeconds = 0.025;
   const kToneLogLength = 256;
-  // The window's speaker plays at this level, and treats tones from this frequency up (or from
-  // 0.45 of the sample rate, when that is lower) as silence.
-  const kVolume = 0.25;
-  const kCutoffHz = 20000;
+  const kKeyLogLength = 256;
+  // Raw events wait here only until the game's next look at its keyboard, a frame at most.
+  const kMaxEvents = 64;
 
   // What the page has done, for the browser test and the curious: pictures shown, the audio
-  // state and the latest tones with their host and audio clock times.
-  const status = {presents: 0, ended: false, audio: 'none', tones: []};
-
-  // --- display ---------------------------------------------------------------------------
-  let canvas = null;
-  let view = null;
-  let source = null;
-  let sourceCtx = null;
-  let image = null;
-  let sharp = null;
-  let sharpCtx = null;
-
-  function setUpDisplay() {
-    canvas = document.getElementById('screen');
-    view = canvas.getContext('2d', {alpha: false});
-    source = document.createElement('canvas');
-    source.width = kWidth;
-    source.height = kHeight;
-    sourceCtx = source.getContext('2d');
-    image = sourceCtx.createImageData(kWidth, kHeight);
-    sharp = document.createElement('canvas');
-    sharpCtx = sharp.getContext('2d', {alpha: false});
-    layout();
-    window.addEventListener('resize', () => {
-      layout();
-      draw();
-    });
-  }
-
-  // The canvas covers the largest 4:3 area of the window, in device pixels. The picture is
-  // first enlarged by whole numbers with nearest-neighbour, to at least that size, and then
-  // filtered down to it: every source row and column comes out the same height and width,
-  // with at most one blended device pixel at its edges, so the scrolling road does not shimmer
-  // as an uneven nearest-neighbour stretch would make it.
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const cssWidth = Math.min(window.innerWidth, window.innerHeight * kAspect);
-    const width = Math.max(kWidth, Math.round(cssWidth * ratio));
-    const height = Math.max(kHeight, Math.round(width / kAspect));
-    canvas.width = width;
-    canvas.height = height;
-    canvas.style.width = width / ratio + 'px';
-    canvas.style.height = height / ratio + 'px';
-    sharp.width = kWidth * Math.ceil(width / kWidth);
-    sharp.height = kHeight * Math.ceil(height / kHeight);
-  }
-
-  function draw() {
-    if (!canvas || status.presents === 0) return;
-    sharpCtx.imageSmoothingEnabled = false;
-    sharpCtx.drawImage(source, 0, 0, sharp.width, sharp.height);
-    view.imageSmoothingEnabled = true;
-    view.imageSmoothingQuality = 'low';
-    view.drawImage(sharp, 0, 0, canvas.width, canvas.height);
-  }
-
-  function present(rgba) {
-    if (!canvas) setUpDisplay();
-    image.data.set(rgba);
-    sourceCtx.putImageData(image, 0, 0);
-    ++status.presents;
-    draw();
-  }
-
-  // --- keyboard --------------------------------------------------------------------------
-  // The same translation as the window's: characters as typed, as the PC's character codes
-  // (code page 437), Esc, Enter and Backspace as their codes, the arrows as NUL plus the scan
-  // code, whatever modifiers are held. Alt+Enter switches full screen instead.
-  const kNamedKeys = {
-    Escape: [27, 0],
-    Enter: [13, 0],
-    Backspace: [8, 0],
-    ArrowUp: [0, 72],
-    ArrowLeft: [0, 75],
-    ArrowRight: [0, 77],
-    ArrowDown: [0, 80],
+  // state, the latest tones and key events with their host and audio times.
+  const status = {
+    presents: 0, games: 0, ended: false, paused: false, touch: false, scaling: '',
+    audio: 'none', lateTones: 0, tones: [], keys: [], timeOfDay: 0,
+    // The running game's clock, in host seconds.
+    hostTime: () => (clockMs() - gameOriginMs) / 1000,
   };
-  // Code page 437 from 128 to 175 and from 224 to 255: the characters a national keyboard could
-  // type (176..223 are box-drawing pieces no keyboard produces).
-  const kHigh1 = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»';
-  const kHigh2 = 'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 
-  function pcCode(ch) {
-    const c = ch.charCodeAt(0);
-    if (c >= 32 && c < 127) return c;
-    const i = kHigh1.indexOf(ch);
-    if (i >= 0) return 128 + i;
-    const j = kHigh2.indexOf(ch);
-    if (j >= 0) return 224 + j;
-    return 0;
+  const el = (id) => document.getElementById(id);
+
+  // --- clock and pause -------------------------------------------------------------------
+  // The game's clock stops while the page is hidden or has lost the focus, so the game stops
+  // where it was and goes on from there, with no frames to catch up.
+  let pausedAt = null;
+  let pausedMs = 0;
+  let gameOriginMs = 0;
+  let resumers = [];
+
+  function clockMs() {
+    return (pausedAt === null ? performance.now() : pausedAt) - pausedMs;
   }
 
-  const keys = [];
-  let wakeOnKey = null;
-
-  function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
-  }
-
-  function onKeyDown(e) {
-    startAudio();
-    if (e.isComposing) return;
-    if (e.key === 'Enter' && e.altKey) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      return;
+  function updatePause() {
+    const away = document.hidden || !document.hasFocus();
+    if (away && pausedAt === null) {
+      pausedAt = performance.now();
+      status.paused = true;
+      releaseTouchKeys();
+      pushEvent(kAllUp, 0, '', '');
+      if (audio) audio.suspend();
+    } else if (!away && pausedAt !== null) {
+      pausedMs += performance.now() - pausedAt;
+      pausedAt = null;
+      status.paused = false;
+      if (audio) audio.resume();
+      const waiting = resumers;
+      resumers = [];
+      waiting.forEach((f) => f());
     }
-    let k = kNamedKeys[e.key];
-    // A character typed with Ctrl or the system key is a shortcut, not text (AltGr, which some
-    // systems report as Ctrl+Alt, types text).
-    if (!k && e.key.length === 1 && !e.metaKey && !(e.ctrlKey && !e.altKey)) {
-      const code = pcCode(e.key);
-      if (code) k = [code, 0];
-    }
-    if (!k) return;
-    // Arrows would scroll the page and Backspace could leave it.
-    e.preventDefault();
-    keys.push(k[0] | (k[1] << 8));
-    if (wakeOnKey) wakeOnKey();
   }
-
-  window.addEventListener('keydown', onKeyDown);
-
-  function keysWaiting() {
-    return keys.length;
-  }
-
-  function takeKey() {
-    return keys.length ? keys.shift() : -1;
-  }
+  document.addEventListener('visibilitychange', updatePause);
+  window.addEventListener('blur', updatePause);
+  window.addEventListener('focus', updatePause);
 
   // --- waiting ---------------------------------------------------------------------------
   // A timer started from inside another timer's callback is held back to 4 ms once they nest
   // five deep, and each wait is resumed from the previous one's timer. Starting the timer from
   // a message task instead keeps every wait as short as asked.
   const channel = new MessageChannel();
-  const pending = [];
-  channel.port1.onmessage = () => {
-    const job = pending.shift();
-    if (job) job();
-  };
+  const soon = [];
+  channel.port1.onmessage = () => soon.shift()();
+  let wakeOnKey = null;
 
   function wait(ms, endOnKey) {
     return new Promise((resolve) => {
@@ -169,78 +76,336 @@ Module.gsPage = (function () {
         if (wakeOnKey === done) wakeOnKey = null;
         resolve();
       };
-      if (endOnKey) wakeOnKey = done;
-      pending.push(() => {
+      const begin = () => {
+        if (pausedAt !== null) {
+          resumers.push(begin);
+          return;
+        }
         timer = setTimeout(done, ms);
-      });
+      };
+      if (endOnKey) wakeOnKey = done;
+      soon.push(begin);
       channel.port2.postMessage(0);
     });
   }
 
-  // --- speaker ---------------------------------------------------------------------------
-  let audio = null;
-  let output = null;
-  // Audio clock time minus host time. It stays fixed while each tone starts where the one before
-  // it ended, so a run of tones is as seamless on the audio clock as on the host's.
-  let audioOffset = 0;
-  let audioEnd = 0;
-  let hostEnd = -Infinity;
+  // --- display ---------------------------------------------------------------------------
+  const canvas = el('screen');
+  const view = canvas.getContext('2d', {alpha: false});
+  const source = document.createElement('canvas');
+  source.width = kWidth;
+  source.height = kHeight;
+  const sourceCtx = source.getContext('2d');
+  const image = sourceCtx.createImageData(kWidth, kHeight);
+  // Whether the canvas is shown at whole multiples of the page, which the browser's own
+  // nearest-neighbour scaling does with no drawing of ours.
+  let whole = false;
 
-  // Browsers let a page sound only after the player has done something on it, so the audio
-  // starts on the first key press; tones before it are silent, and the game's timing never
-  // depends on the audio.
+  // The picture covers its box in device pixels. At whole multiples the browser scales the
+  // 320x200 canvas itself. Otherwise the page is enlarged by whole numbers with
+  // nearest-neighbour to at least the box, and the browser filters that down to the box:
+  // every source row and column comes out the same size, with at most one blended device
+  // pixel at its edges, so the scrolling road does not shimmer as an uneven stretch would
+  // make it.
+  function placePicture(x, y, cssWidth) {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(kWidth, Math.round(cssWidth * ratio));
+    const height = Math.max(kHeight, Math.round(width / kAspect));
+    whole = width % kWidth === 0 && height % kHeight === 0;
+    const backingWidth = whole ? kWidth : kWidth * Math.ceil(width / kWidth);
+    const backingHeight = whole ? kHeight : kHeight * Math.ceil(height / kHeight);
+    if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
+      canvas.width = backingWidth;
+      canvas.height = backingHeight;
+    }
+    canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    Object.assign(canvas.style, {left: x + 'px', top: y + 'px', width: width / ratio + 'px',
+      height: height / ratio + 'px'});
+    status.scaling = whole ? 'browser' : `${backingWidth}x${backingHeight} to ${width}x${height}`;
+    draw();
+  }
+
+  function draw() {
+    if (status.presents === 0 || status.ended) return;
+    if (whole) {
+      view.putImageData(image, 0, 0);
+      return;
+    }
+    sourceCtx.putImageData(image, 0, 0);
+    view.imageSmoothingEnabled = false;
+    view.drawImage(source, 0, 0, canvas.width, canvas.height);
+  }
+
+  function present(rgba) {
+    image.data.set(rgba);
+    ++status.presents;
+    draw();
+  }
+
+  // --- raw key events --------------------------------------------------------------------
+  // The C++ host takes them one by one and translates them with the shared key tables.
+  const kDown = 0;
+  const kUp = 1;
+  const kAllUp = 2;
+  const kRepeat = 1;
+  const kLeftAlt = 2;
+  const kAltGr = 4;
+  const kNumLock = 8;
+  const kShortcut = 16;
+  const kTouch = 32;
+  const events = [];
+  let taking = false;
+
+  function pushEvent(kind, flags, code, key) {
+    if (!taking) return;
+    // Releases are always kept, so no key stays down for want of room.
+    if (events.length >= (kind === kDown ? kMaxEvents : 2 * kMaxEvents)) return;
+    const ms = clockMs();
+    // The log says when the key came and when the game took it, in host seconds.
+    const log = {time: (ms - gameOriginMs) / 1000, taken: null, kind: ['down', 'up', 'allUp'][kind],
+      code, repeat: (flags & kRepeat) !== 0, touch: (flags & kTouch) !== 0};
+    events.push({kind, flags, code, key, ms, log});
+    status.keys.push(log);
+    if (status.keys.length > kKeyLogLength) status.keys.shift();
+    if (wakeOnKey) wakeOnKey();
+  }
+
+  let leftAlt = false;
+  let rightAlt = false;
+
+  function onKey(e) {
+    const down = e.type === 'keydown';
+    if (e.code === 'AltLeft') leftAlt = down;
+    if (e.code === 'AltRight') rightAlt = down;
+    if (down) {
+      startAudio();
+      showTouchKeys(false);
+      if (e.isComposing) return;
+    }
+    const altGraph = e.getModifierState('AltGraph');
+    const altGr = altGraph || rightAlt;
+    const shortcut = (e.ctrlKey || e.metaKey) && !altGraph;
+    // Shortcuts, Tab and the function keys the game does not use stay the browser's.
+    if (!shortcut && e.key !== 'Tab' && !/^F([1-9]|10|12)$/.test(e.key)) e.preventDefault();
+    const flags = (down && e.repeat ? kRepeat : 0) |
+        (leftAlt || (e.altKey && !altGr) ? kLeftAlt : 0) | (altGr ? kAltGr : 0) |
+        (e.getModifierState('NumLock') ? kNumLock : 0) | (shortcut ? kShortcut : 0);
+    pushEvent(down ? kDown : kUp, flags, e.code || e.key, e.key);
+  }
+
+  function listen(on) {
+    const method = on ? 'addEventListener' : 'removeEventListener';
+    window[method]('keydown', onKey);
+    window[method]('keyup', onKey);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+  }
+
+  // --- on-screen keys --------------------------------------------------------------------
+  // Each is [label, KeyboardEvent.code, KeyboardEvent.key, columns of six]; null is a gap.
+  const key = (label, code, k, span = 2) => [label, code, k, span];
+  const letter = (c) => key(c, 'Key' + c.toUpperCase(), c);
+  const digit = (d) => key(d, 'Digit' + d, d);
+  const kLeftKeys = [
+    null, key('\u2191', 'ArrowUp', 'ArrowUp'), null,
+    key('\u2190', 'ArrowLeft', 'ArrowLeft'), null, key('\u2192', 'ArrowRight', 'ArrowRight'),
+    null, key('\u2193', 'ArrowDown', 'ArrowDown'), null,
+    letter('n'), letter('s'), letter('g'), letter('e'), letter('r'), letter('m'),
+  ];
+  const kRightKeys = [
+    letter('z'), letter('x'), key('Esc', 'Escape', 'Escape'),
+    digit('7'), digit('8'), digit('9'), digit('4'), digit('5'), digit('6'),
+    digit('1'), digit('2'), digit('3'), key('.', 'Period', '.'), digit('0'), key('-', 'Minus', '-'),
+    key('\u232b', 'Backspace', 'Backspace', 3), key('Enter', 'Enter', 'Enter', 3),
+  ];
+  const kLeftRows = 5;
+  const kRightRows = 6;
+  const held = new Map();
+
+  function makeKeys(pad, keys) {
+    for (const k of keys) {
+      const b = document.createElement(k ? 'button' : 'div');
+      b.style.gridColumn = `span ${k ? k[3] : 2}`;
+      pad.appendChild(b);
+      if (!k) continue;
+      // (No destructuring here: emscripten's minifier drops it.)
+      const code = k[1];
+      const name = k[2];
+      b.textContent = k[0];
+      b.tabIndex = -1;
+      const up = (e) => {
+        if (held.get(b) !== e.pointerId) return;
+        held.delete(b);
+        b.classList.remove('down');
+        pushEvent(kUp, kTouch, code, name);
+      };
+      b.addEventListener('pointerdown', (e) => {
+        e.preventDefault();
+        startAudio();
+        if (held.has(b)) return;
+        b.setPointerCapture(e.pointerId);
+        held.set(b, e.pointerId);
+        b.classList.add('down');
+        pushEvent(kDown, kTouch, code, name);
+      });
+      b.addEventListener('pointerup', up);
+      b.addEventListener('pointercancel', up);
+      b.addEventListener('lostpointercapture', up);
+      b.release = () => up({pointerId: held.get(b)});
+    }
+  }
+
+  function releaseTouchKeys() {
+    for (const b of [...held.keys()]) b.release();
+  }
+
+  const padLeft = el('pad-left');
+  const padRight = el('pad-right');
+  makeKeys(padLeft, kLeftKeys);
+  makeKeys(padRight, kRightKeys);
+  // Shown from the start on a touch screen, and on any screen once it is touched.
+  let touchShown = window.matchMedia('(pointer: coarse)').matches;
+
+  function showTouchKeys(on) {
+    if (on === touchShown) return;
+    touchShown = on;
+    layout();
+  }
+  window.addEventListener('pointerdown', (e) => {
+    if (e.pointerType === 'touch') showTouchKeys(true);
+    startAudio();
+  });
+
+  // The picture as large as it goes at 4:3; with the on-screen keys, beside it in a wide
+  // window and below it in a tall one, whichever leaves the larger picture.
+  function layout() {
+    const w = window.innerWidth;
+    const h = window.innerHeight;
+    status.touch = touchShown;
+    padLeft.hidden = padRight.hidden = !touchShown;
+    if (!touchShown) {
+      const pw = Math.min(w, h * kAspect);
+      placePicture((w - pw) / 2, (h - pw / kAspect) / 2, pw);
+      return;
+    }
+    // Thumb-sized keys, as large as the short side of the screen allows.
+    const k = Math.max(40, Math.min(72, Math.floor(Math.min(w, h) / 6.5)));
+    const beside = Math.min(w - 6 * k, h * kAspect);
+    const below = Math.min(w, (h - kRightRows * k) * kAspect);
+    const size = (pad, x, y) => Object.assign(pad.style, {left: x + 'px', top: y + 'px',
+      gridTemplateColumns: `repeat(6, ${k / 2}px)`, gridAutoRows: k + 'px'});
+    if (beside >= below) {
+      placePicture(3 * k + (w - 6 * k - beside) / 2, (h - beside / kAspect) / 2, beside);
+      size(padLeft, 0, (h - kLeftRows * k) / 2);
+      size(padRight, w - 3 * k, (h - kRightRows * k) / 2);
+    } else {
+      const ph = below / kAspect;
+      placePicture((w - below) / 2, 0, below);
+      const top = ph + (h - ph - kRightRows * k) / 2;
+      size(padLeft, w / 2 - 3 * k - (w / 2 - 3 * k) / 2, top);
+      size(padRight, w / 2 + (w / 2 - 3 * k) / 2, top);
+    }
+  }
+  window.addEventListener('resize', layout);
+  layout();
+
+  // --- speaker ---------------------------------------------------------------------------
+  // Our synthesiser in an audio worklet, from its own small wasm module. Browsers let a page
+  // sound only after the player has done something on it, so the audio starts on the first key
+  // or touch; tones before it are silent, and the game's timing never depends on the audio.
+  let audio = null;
+  let synth = null;
+  let generation = -1;
+
   function startAudio() {
     if (!audio) {
       const AudioCtor = window.AudioContext || window.webkitAudioContext;
-      if (!AudioCtor) return;
+      if (!AudioCtor || !window.AudioWorkletNode) return;
       audio = new AudioCtor({latencyHint: 'interactive'});
-      output = audio.createGain();
-      output.gain.value = kVolume;
-      output.connect(audio.destination);
       audio.onstatechange = () => {
         status.audio = audio.state;
       };
+      Promise.all([
+        fetch('gravelsprint-tone.wasm').then((r) => r.arrayBuffer()).then(WebAssembly.compile),
+        audio.audioWorklet.addModule('tone_worklet.js'),
+      ]).then((loaded) => {
+        const module = loaded[0];
+        synth = new AudioWorkletNode(audio, 'gs-tone',
+            {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {module}});
+        synth.port.onmessage = (e) => {
+          status.lateTones += e.data;
+        };
+        synth.connect(audio.destination);
+        ++generation;
+      }).catch((e) => {
+        status.audio = 'failed: ' + e;
+      });
     }
-    if (audio.state !== 'running') audio.resume();
+    if (audio.state !== 'running' && pausedAt === null) audio.resume();
     status.audio = audio.state;
   }
 
-  function tone(freqHz, startSeconds, durationSeconds, nowSeconds) {
-    if (!audio || audio.state !== 'running' || durationSeconds <= 0) return;
-    const clock = audio.currentTime;
-    let when = startSeconds + audioOffset;
-    // Map host time afresh after a silence, or when the clocks have drifted too far apart.
-    const afterSilence = startSeconds > hostEnd + 1e-9 && audioEnd < clock;
-    const remapped = afterSilence || when < clock - 0.1 || when > clock + 0.5;
-    if (remapped) {
-      audioOffset = clock + kAudioLeadSeconds - nowSeconds;
-      when = startSeconds + audioOffset;
-    }
-    const end = when + durationSeconds;
-    audioEnd = Math.max(audioEnd, end);
-    hostEnd = startSeconds + durationSeconds;
-    status.tones.push({freqHz, hostStart: startSeconds, hostEnd, audioStart: when, audioEnd: end,
-      remapped});
-    if (status.tones.length > kToneLogLength) status.tones.shift();
-    // A tone above hearing has nothing to play: it is silence, as the title's gaps between notes
-    // are meant to be, not a whistle folded back from beyond the sample rate.
-    if (freqHz >= Math.min(kCutoffHz, 0.45 * audio.sampleRate) || end <= clock) return;
-    const osc = audio.createOscillator();
-    osc.type = 'square';
-    osc.frequency.value = freqHz;
-    osc.connect(output);
-    osc.start(Math.max(when, clock));
-    osc.stop(end);
-    osc.onended = () => osc.disconnect();
+  function audioGeneration() {
+    return synth && audio.state === 'running' ? generation : -1;
   }
 
-  // --- end of the program ----------------------------------------------------------------
+  function tone(freqHz, startFrame, endFrame, hostStart, hostEnd, remapped) {
+    synth.port.postMessage([freqHz, startFrame, endFrame]);
+    const rate = audio.sampleRate;
+    status.tones.push({freqHz, hostStart, hostEnd, audioStart: startFrame / rate,
+      audioEnd: endFrame / rate, remapped});
+    if (status.tones.length > kToneLogLength) status.tones.shift();
+  }
+
+  // --- start and end of a game -----------------------------------------------------------
+  function start(originMs, timeOfDay) {
+    gameOriginMs = originMs;
+    status.timeOfDay = timeOfDay;
+    status.ended = false;
+    ++status.games;
+    events.length = 0;
+    taking = true;
+    listen(true);
+    el('ended').hidden = true;
+    canvas.hidden = false;
+    updatePause();
+  }
+
+  // The game has ended: its keys are the page's again, and the last picture goes.
   function programEnded() {
     status.ended = true;
-    const note = document.getElementById('ended');
-    if (note) note.hidden = false;
+    taking = false;
+    events.length = 0;
+    listen(false);
+    releaseTouchKeys();
+    canvas.hidden = true;
+    el('ended').hidden = false;
+    el('again').focus();
+  }
+
+  function playAgain() {
+    return new Promise((resolve) => {
+      el('again').onclick = () => {
+        el('again').onclick = null;
+        resolve();
+      };
+    });
   }
 
   window.gravelsprintPage = status;
-  return {present, keysWaiting, takeKey, wait, tone, programEnded};
+  return {
+    clockMs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
+    playAgain,
+    eventsWaiting: () => events.length,
+    takeEvent: () => {
+      const e = events.shift();
+      if (e) e.log.taken = status.hostTime();
+      return e;
+    },
+    audioRate: () => audio.sampleRate,
+    audioFrame: () => audio.currentTime * audio.sampleRate,
+  };
 })();

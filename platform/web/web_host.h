@@ -1,11 +1,14 @@
 #pragma once
-// The host for a browser page: the page's clock, its canvas, WebAudio for the speaker and its key
-// events. The page side lives in page.js; this class only forwards to it.
+// The host for a browser page: the page's clock (which stops while the page is hidden or
+// unfocused), its canvas, the speaker as our synthesiser in an audio worklet, and the page's
+// key events, translated here with the tables every host shares. The page side lives in
+// page.js; this class only forwards to it.
 
 #include <array>
 #include <cstdint>
 
 #include "platform/host.h"
+#include "platform/tone_synth.h"
 
 namespace gs {
 
@@ -23,10 +26,22 @@ class WebHost final : public Host {
   bool quitRequested() override { return false; }
   void programEnded() override;
 
+  // After the end: returns when the player asks for another game.
+  void waitForPlayAgain();
+
  private:
-  double startMs_;
+  // The page clock's reading, in milliseconds, when this host started.
+  double originMs_;
   double timeOfDayAtStart_;
+  // The time of the last event handed over, so events never go back in time.
+  double lastEventTime_ = 0.0;
   std::array<std::uint8_t, kPageSize * 4> rgba_{};
+
+  // Host seconds to the audio worklet's sample frames; remade when the audio (re)starts.
+  int audioGeneration_ = -1;
+  SampleClock sampleClock_;
+  double chainEndSeconds_ = -1.0;
+  std::int64_t chainEndSample_ = 0;
 };
 
 }  // namespace gs

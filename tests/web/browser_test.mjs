@@ -1,151 +1,34 @@
-// Plays the web page in headless Chromium as a player would: waits for the main menu, starts a
-// race with "n", drives with Up, gives up with Esc and looks for the game-over screen. Every
-// check reads the picture the page shows, sampled back to the game's 320x200 pixels.
+// Plays the web page in headless Chromium as players would, on a desktop, a 4K-like screen and
+// a phone held both ways, and holds what it sees and hears against the simulator: the page logs
+// when the game took each key, so the simulator replays the very same session, and the page's
+// pictures and its pace must be the simulator's.
 //
-// Usage: node browser_test.mjs PAGE.html OUTPUT_DIR
+// Usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM
 
-import {createServer} from 'node:http';
-import {accessSync, constants, mkdtempSync, readFileSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {mkdirSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
-import {chromium} from 'playwright-core';
+import {
+  count, decodeImage, differences, distanceCells, isGameOver, isMainMenu, isRace,
+  isStartPicture, kEga, launch, launchWithProfile, LIGHT_CYAN, readFrame, readScreen, runSim, serve, simScript,
+  waitForScreen,
+} from './page_tools.mjs';
 
-const [pagePath, outDir] = process.argv.slice(2);
-if (!pagePath || !outDir) {
-  console.error('usage: node browser_test.mjs PAGE.html OUTPUT_DIR');
+const [pageDir, outDir, sim] = process.argv.slice(2);
+if (!pageDir || !outDir || !sim) {
+  console.error('usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM');
   process.exit(2);
 }
-
-// The game's colours, by attribute, as the page shows them.
-const kEga = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
-const GREEN = 2;
-const DARK_GREY = 8;
-const LIGHT_CYAN = 11;
-const YELLOW = 14;
+const simDir = path.join(outDir, 'sim');
+rmSync(simDir, {recursive: true, force: true});
+mkdirSync(simDir, {recursive: true});
 
 // Startup includes the title sequence (several seconds of tones and pauses) and the image
 // building, so every wait is generous; none of them is a measure of speed.
 const kMenuTimeoutMs = 60000;
 const kStepTimeoutMs = 30000;
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('chromium not found on PATH (set CHROMIUM to its path)');
-}
-
-function serve(file) {
-  const body = readFileSync(file);
-  const server = createServer((req, res) => {
-    if (req.url === '/' || req.url === '/gravelsprint.html') {
-      res.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
-      res.end(body);
-    } else {
-      console.log(`not served: ${req.url}`);
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
-
-// The shown picture as 320x200 attributes: the centre of each game pixel on the canvas,
-// matched to the nearest of the sixteen colours.
-async function readScreen(page) {
-  const rgb = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const out = new Array(320 * 200);
-    for (let y = 0; y < 200; ++y) {
-      const cy = Math.floor(((y + 0.5) * canvas.height) / 200);
-      for (let x = 0; x < 320; ++x) {
-        const cx = Math.floor(((x + 0.5) * canvas.width) / 320);
-        const i = (cy * canvas.width + cx) * 4;
-        out[y * 320 + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-      }
-    }
-    return out;
-  });
-  return rgb.map((c) => {
-    let best = 0;
-    let bestDistance = Infinity;
-    kEga.forEach((e, n) => {
-      const dr = ((c >> 16) & 255) - ((e >> 16) & 255);
-      const dg = ((c >> 8) & 255) - ((e >> 8) & 255);
-      const db = (c & 255) - (e & 255);
-      const d = dr * dr + dg * dg + db * db;
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = n;
-      }
-    });
-    return best;
-  });
-}
-
-function count(screen, colour, x0, y0, x1, y1) {
-  let n = 0;
-  for (let y = y0; y <= y1; ++y)
-    for (let x = x0; x <= x1; ++x) if (screen[y * 320 + x] === colour) ++n;
-  return n;
-}
-
-function region(screen, x0, y0, x1, y1) {
-  const out = [];
-  for (let y = y0; y <= y1; ++y) out.push(screen.slice(y * 320 + x0, y * 320 + x1 + 1).join(','));
-  return out.join(';');
-}
-
-// Text row r (1..25) covers y 8r-8..8r-1; the menu rows start at column 13, x 96.
-const textRow = (r) => [8 * r - 8, 8 * r - 1];
-function glyphsInRow(screen, r) {
-  const [y0, y1] = textRow(r);
-  return count(screen, DARK_GREY, 96, y0, 231, y1);
-}
-
-function backdropShown(s) {
-  // Grass left of the road, road inside it, on a text row that nothing is printed on.
-  return count(s, GREEN, 0, 96, 60, 103) === 61 * 8 && count(s, YELLOW, 75, 96, 245, 103) === 171 * 8;
-}
-
-const isMainMenu = (s) => backdropShown(s) && glyphsInRow(s, 14) > 20 && glyphsInRow(s, 17) > 20;
-const isStartPicture = (s) => count(s, LIGHT_CYAN, 0, 80, 319, 139) > 2000;
-// During the race the boxes at the top and bottom, and the text cells on them, are dark grey.
-const isRace = (s) =>
-  !isStartPicture(s) && count(s, DARK_GREY, 0, 0, 15, 7) === 16 * 8 &&
-  count(s, DARK_GREY, 0, 192, 319, 199) === 320 * 8;
-// The game-over screen: the backdrop with its rows, and nothing in the menu's last row.
-const isGameOver = (s) =>
-  backdropShown(s) && glyphsInRow(s, 8) > 20 && glyphsInRow(s, 14) > 20 && glyphsInRow(s, 17) === 0;
-
-// The distance in the bottom line: " m to finish : " fills columns 3..17, the number follows.
-const distanceCells = (s) => region(s, 136, 176, 199, 183);
-
-async function waitForScreen(page, test, what, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  let s = null;
-  while (Date.now() < deadline) {
-    s = await readScreen(page);
-    if (test(s)) return s;
-    await page.waitForTimeout(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+// The pace run: a minute of race with a tap of Up every second, which keeps the car going back
+// and forth, so the race has both the frames its engine tone paces and those the display does.
+const kPaceSeconds = 60;
 
 const results = [];
 function check(name, ok, detail = '') {
@@ -153,54 +36,176 @@ function check(name, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
 }
 
-async function main() {
-  const server = await serve(pagePath);
-  const url = `http://127.0.0.1:${server.address().port}/gravelsprint.html`;
-  const profile = mkdtempSync(path.join(tmpdir(), 'gs-chromium-'));
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  ];
-  // Chromium refuses to start as root with its sandbox on.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    args,
-    viewport: {width: 1280, height: 960},
-  });
-  const errors = [];
-  let page = null;
-  try {
-    page = context.pages()[0] || (await context.newPage());
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('console', (m) => {
-      if (m.type() === 'error') errors.push(m.text());
-    });
-    // A listening tap: the first node the page connects to the speakers is also fed to an
-    // analyser, so the test can look at the sound the page makes.
-    await page.addInitScript(() => {
-      const connect = AudioNode.prototype.connect;
-      AudioNode.prototype.connect = function (target, ...rest) {
-        if (target instanceof AudioDestinationNode && !window.testTap) {
-          window.testTap = this.context.createAnalyser();
-          window.testTap.fftSize = 32768;
-          connect.call(this, window.testTap);
-        }
-        return connect.call(this, target, ...rest);
-      };
-    });
-    await page.goto(url);
+const status = (page) => page.evaluate(() => {
+  const s = window.gravelsprintPage;
+  return {presents: s.presents, time: s.hostTime(), paused: s.paused, audio: s.audio,
+    ended: s.ended, games: s.games, touch: s.touch, scaling: s.scaling, lateTones: s.lateTones};
+});
 
-    const menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
-    check('main menu shows grass, road and its rows', isMainMenu(menu));
+// The page keeps the latest key events and tones; these gather the whole of them.
+class Log {
+  constructor(page) {
+    this.page = page;
+    this.keys = new Map();
+    this.tones = new Map();
+  }
+
+  async gather() {
+    const {keys, tones, timeOfDay} = await this.page.evaluate(() => window.gravelsprintPage);
+    for (const k of keys) this.keys.set(`${k.time}|${k.kind}|${k.code}`, k);
+    for (const t of tones) this.tones.set(t.hostStart, t);
+    this.timeOfDay = timeOfDay;
+  }
+
+  allKeys() {
+    return [...this.keys.values()].sort((a, b) => a.time - b.time);
+  }
+
+  keyList() {
+    return [...this.keys.values()].filter((k) => k.taken !== null).sort((a, b) => a.taken - b.taken);
+  }
+
+  toneList() {
+    return [...this.tones.values()].sort((a, b) => a.hostStart - b.hostStart);
+  }
+
+  // Replays the session so far in the simulator.
+  replay(name, until) {
+    return runSim(sim, simDir, name, simScript(this.keyList()), this.timeOfDay, until);
+  }
+}
+
+// Hidden, as a switched tab or a locked phone makes it: headless Chromium never hides a page,
+// so the page is told so the way the browser would tell it.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    if (h) {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+    } else {
+      delete document.hidden;
+      delete document.visibilityState;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+// The picture is 4:3, covers what the layout gave it, and is sharp: every game pixel shows in
+// its own colour, and between two game pixels of different colours at most one device pixel
+// (two where rounding puts the edge across a pixel) is a blend of both.
+async function checkPicture(page, where) {
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return {x: r.x, y: r.y, width: r.width, height: r.height, ratio: window.devicePixelRatio};
+  });
+  check(`${where}: the picture is 4:3`, Math.abs(box.width / box.height - 4 / 3) < 0.01,
+      `${box.width.toFixed(1)}x${box.height.toFixed(1)} css px`);
+  // The note that asks for a key stands over the picture until the first one.
+  await page.evaluate(() => {
+    document.getElementById('hint').hidden = true;
+  });
+  const shot = await page.screenshot({clip: box});
+  const img = await decodeImage(page, shot);
+  const pure = (p) => kEga.some((e) => Math.abs(img.data[4 * p] - ((e >> 16) & 255)) < 6 &&
+      Math.abs(img.data[4 * p + 1] - ((e >> 8) & 255)) < 6 &&
+      Math.abs(img.data[4 * p + 2] - (e & 255)) < 6);
+  // Across the edges between game columns, along device rows that lie well inside a game row,
+  // and across the edges between game rows, along columns well inside a game column.
+  const gameRow = (y) => Math.floor(((y + 0.5) * 200) / img.height);
+  const gameColumn = (x) => Math.floor(((x + 0.5) * 320) / img.width);
+  let longest = 0;
+  const runs = (n, pixel) => {
+    let r = 0;
+    for (let k = 1; k < n - 1; ++k) {
+      r = pure(pixel(k)) ? 0 : r + 1;
+      longest = Math.max(longest, r);
+    }
+  };
+  for (let y = 1; y < img.height - 1; ++y) {
+    if (gameRow(y - 1) === gameRow(y) && gameRow(y + 1) === gameRow(y))
+      runs(img.width, (x) => y * img.width + x);
+  }
+  for (let x = 1; x < img.width - 1; ++x) {
+    if (gameColumn(x - 1) === gameColumn(x) && gameColumn(x + 1) === gameColumn(x))
+      runs(img.height, (y) => y * img.width + x);
+  }
+  const screen = await readScreen(page);
+  let wrong = 0;
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const i = 4 * (Math.floor(((y + 0.5) * img.height) / 200) * img.width +
+          Math.floor(((x + 0.5) * img.width) / 320));
+      const c = kEga[screen[y * 320 + x]];
+      if (Math.abs(img.data[i] - ((c >> 16) & 255)) > 6 || Math.abs(img.data[i + 2] - (c & 255)) > 6)
+        ++wrong;
+    }
+  }
+  const s = await status(page);
+  check(`${where}: the picture is sharp`, longest <= 2 && wrong === 0,
+      `${img.width}x${img.height} device px from ${s.scaling}, longest blend ${longest}, ` +
+      `${wrong} game pixels off colour`);
+}
+
+async function startPage(browser, url, options) {
+  const context = browser ? await browser.newContext(options) :
+                            await launchWithProfile(path.join(outDir, 'profile'), options);
+  const page = context.pages()[0] || await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  // A listening tap: the first node the page connects to the speakers is also fed to an
+  // analyser, so the test can look at the sound the page makes.
+  await page.addInitScript(() => {
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode && !window.testTap) {
+        window.testTap = this.context.createAnalyser();
+        window.testTap.fftSize = 32768;
+        connect.call(this, window.testTap);
+      }
+      return connect.call(this, target, ...rest);
+    };
+  });
+  await page.goto(url);
+  return {context, page, errors};
+}
+
+// --- the desktop: keyboard, sound, pace, pause, the end and another game --------------------
+async function desktop(server) {
+  rmSync(path.join(outDir, 'profile'), {recursive: true, force: true});
+  const {context, page, errors} = await startPage(null, server.url,
+      {viewport: {width: 1280, height: 720}});
+  const log = new Log(page);
+  const where = 'desktop 1280x720';
+  try {
+    let menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    check(`${where}: main menu shows grass, road and its rows`, isMainMenu(menu));
+    await checkPicture(page, where);
+    const s0 = await status(page);
+    check(`${where}: no on-screen keys without a touch`, !s0.touch &&
+        await page.evaluate(() => document.getElementById('pad-left').hidden));
+
+    // Installable, and once opened it plays with no network.
+    const cdp = await context.newCDPSession(page);
+    const installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+    check(`${where}: the page can be installed`, installErrors.length === 0,
+        installErrors.map((e) => e.errorId).join(', '));
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    server.offline = true;
+    await page.reload();
+    menu = await waitForScreen(page, isMainMenu, 'the main menu with no network', kMenuTimeoutMs);
+    check(`${where}: with no network the page loads again from its cache and plays`,
+        isMainMenu(menu));
+    server.offline = false;
 
     await page.keyboard.press('n');
     const start = await waitForScreen(page, isStartPicture, 'the start picture', kStepTimeoutMs);
     check('"n" starts a race: the start picture with its light cyan sky', isStartPicture(start),
         `${count(start, LIGHT_CYAN, 0, 0, 319, 199)} sky pixels`);
-    const audio = await page.evaluate(() => window.gravelsprintPage.audio);
-    check('the first key press starts the audio', audio !== 'none', audio);
+    check('the first key press starts the audio', (await status(page)).audio !== 'none');
 
     const standing = await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
     await page.waitForTimeout(500);
@@ -208,53 +213,51 @@ async function main() {
     check('standing still, the distance stays', isRace(stillStanding) &&
         distanceCells(stillStanding) === distanceCells(standing));
 
-    for (let i = 0; i < 4; ++i) {
-      await page.keyboard.press('ArrowUp');
-      await page.waitForTimeout(150);
-    }
-    const before = await page.evaluate(() => window.gravelsprintPage.presents);
-    const t0 = Date.now();
-    // A contact can send the car backwards, through the starting distance again, so the race
-    // counts as moved on when any of a few looks shows another distance.
+    // The pace run, with a look now and then at the HUD and the sound.
     let movedOn = false;
-    for (let i = 0; i < 4; ++i) {
-      await page.waitForTimeout(500);
-      const moving = await readScreen(page);
-      if (isRace(moving) && distanceCells(moving) !== distanceCells(standing)) movedOn = true;
-      if (i === 1) await page.screenshot({path: path.join(outDir, 'web-race.png')});
-    }
-    const frames = (await page.evaluate(() => window.gravelsprintPage.presents)) - before;
-    const fps = (frames * 1000) / (Date.now() - t0);
-    check('Up moves the race on: the distance in the HUD changes', movedOn);
-    console.log(`race frames per second: ${fps.toFixed(1)}`);
-
-    // What the speakers get: a square wave at the window's level of a quarter of full scale,
-    // nearly every sample on one of its two levels (a sine that size has 30% on each); the
-    // band-limited edges overshoot a little.
-    const sound = await page.evaluate(() => {
-      const tap = window.testTap;
-      if (!tap) return null;
-      const samples = new Float32Array(tap.fftSize);
-      tap.getFloatTimeDomainData(samples);
-      let high = 0;
-      let low = 0;
-      let peak = 0;
-      for (const v of samples) {
-        if (v > 0.15 && v < 0.3) ++high;
-        if (v < -0.15 && v > -0.3) ++low;
-        peak = Math.max(peak, Math.abs(v));
+    let sound = null;
+    const raceStart = (await status(page)).time;
+    for (let i = 0; i < kPaceSeconds; ++i) {
+      await page.keyboard.press('ArrowUp');
+      await page.waitForTimeout(1000);
+      await log.gather();
+      if (i < 5) {
+        const moving = await readScreen(page);
+        if (isRace(moving) && distanceCells(moving) !== distanceCells(standing)) movedOn = true;
       }
-      return {high: high / samples.length, low: low / samples.length, peak};
-    });
+      if (i === 2) {
+        await page.screenshot({path: path.join(outDir, 'web-race.png')});
+        // What the speakers get: a square wave at the window's level of a quarter of full
+        // scale, nearly every sample on one of its two levels (a sine that size has 30% on
+        // each); the band-limited edges overshoot a little.
+        sound = await page.evaluate(() => {
+          const tap = window.testTap;
+          if (!tap) return null;
+          const samples = new Float32Array(tap.fftSize);
+          tap.getFloatTimeDomainData(samples);
+          let high = 0;
+          let low = 0;
+          let peak = 0;
+          for (const v of samples) {
+            if (v > 0.15 && v < 0.3) ++high;
+            if (v < -0.15 && v > -0.3) ++low;
+            peak = Math.max(peak, Math.abs(v));
+          }
+          return {high: high / samples.length, low: low / samples.length, peak};
+        });
+      }
+    }
+    const raceEnd = (await status(page)).time;
+    check('Up moves the race on: the distance in the HUD changes', movedOn);
     check('the race sounds as a square wave', sound !== null && sound.high > 0.35 &&
         sound.low > 0.35 && sound.peak < 0.3,
         sound && `${(100 * (sound.high + sound.low)).toFixed(0)}% of samples on the two levels, ` +
             `peak ${sound.peak.toFixed(3)}`);
 
     // The speaker: one tone at a time, and a tone that follows the one before it without a gap
-    // in game time follows it without a gap on the audio clock too, unless the page was held up
-    // so long that it had to map the clocks afresh (a busy machine).
-    const tones = await page.evaluate(() => window.gravelsprintPage.tones);
+    // in game time follows it without a gap on the audio clock too, unless the audio clock
+    // drifted so far that the page had to map the clocks afresh.
+    const tones = log.toneList().filter((t) => t.hostStart >= raceStart);
     let overlaps = 0;
     let seamless = 0;
     let broken = 0;
@@ -267,37 +270,273 @@ async function main() {
         else if (!b.remapped) ++broken;
       }
     }
+    const late = (await status(page)).lateTones;
     check('race tones are scheduled back to back on the audio clock',
-        tones.length > 20 && seamless > 20 && overlaps === 0 && broken === 0,
-        `${tones.length} tones, ${seamless} seamless joins, ${broken} broken, ${overlaps} overlaps`);
+        tones.length > 1000 && seamless > 500 && overlaps === 0 && broken === 0,
+        `${tones.length} tones, ${seamless} seamless joins, ${broken} broken, ${overlaps} ` +
+            `overlaps, ${late} came too late for the synthesiser`);
+
+    // Hidden with a key held: the game stops where it is, lets the key go and falls silent.
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(200);
+    await setHidden(page, true);
+    await page.waitForTimeout(200);
+    const hidden = await status(page);
+    const hiddenScreen = await readScreen(page);
+    await page.waitForTimeout(1500);
+    const stillHidden = await status(page);
+    await page.keyboard.up('ArrowRight');
+    check('hidden, the game stands still: no frames, no time passes',
+        hidden.paused && stillHidden.presents === hidden.presents &&
+        stillHidden.time === hidden.time,
+        `${stillHidden.presents - hidden.presents} frames, ` +
+            `${(stillHidden.time - hidden.time).toFixed(3)} s`);
+    check('hidden, the sound is suspended', stillHidden.audio === 'suspended', stillHidden.audio);
+    await log.gather();
+    const keys = log.allKeys();
+    const right = keys.findLastIndex((k) => k.code === 'ArrowRight' && k.kind === 'down');
+    check('hidden, the held key counts as released',
+        right >= 0 && keys.slice(right).some((k) => k.kind === 'allUp'));
+    await setHidden(page, false);
+    await page.waitForTimeout(1000);
+    const shown = await status(page);
+    check('shown again, the race goes on from where it stood, with no frames to catch up',
+        !shown.paused && shown.time - hidden.time > 0.5 && shown.time - hidden.time < 1.5 &&
+        shown.presents - hidden.presents <= 62,
+        `${(shown.time - hidden.time).toFixed(3)} s and ${shown.presents - hidden.presents} ` +
+            'pictures in the second after');
+    check('shown again, the sound goes on', shown.audio === 'running', shown.audio);
 
     await page.keyboard.press('Escape');
     const over = await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
     check('Esc reaches the game-over screen', isGameOver(over));
     await page.screenshot({path: path.join(outDir, 'web-game-over.png')});
-
     await page.keyboard.press('e');
     const ended = await page
         .waitForFunction(() => window.gravelsprintPage.ended &&
-            !document.getElementById('ended').hidden, null, {timeout: kStepTimeoutMs})
+            !document.getElementById('ended').hidden && document.getElementById('screen').hidden,
+        null, {timeout: kStepTimeoutMs})
         .then(() => true, () => false);
-    check('"e" ends the program and the page says so', ended);
+    check('"e" ends the program: the page says so in place of the last picture', ended);
+    await log.gather();
+    const endTime = (await status(page)).time;
 
-    check('no errors on the page', errors.length === 0, errors.join(' | '));
+    // After the end the keys are the page's again: none is queued, none swallowed.
+    const logged = await page.evaluate(() => {
+      window.testPrevented = [];
+      window.addEventListener('keydown', (e) => window.testPrevented.push(e.defaultPrevented));
+      return window.gravelsprintPage.keys.length;
+    });
+    await page.keyboard.press('n');
+    await page.keyboard.press('ArrowUp');
+    const after = await page.evaluate(() => ({keys: window.gravelsprintPage.keys.length,
+      prevented: window.testPrevented}));
+    check('after the end no key is queued or swallowed', after.keys === logged &&
+        after.prevented.length === 2 && !after.prevented.some((p) => p),
+        `${after.keys - logged} queued, ${after.prevented.filter((p) => p).length} swallowed`);
+
+    // The same session in the simulator: the same pictures, the same tones at the same times.
+    writeFileSync(path.join(outDir, 'desktop-log.json'),
+        JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
+    const replay = log.replay('desktop', endTime + 1);
+    const simEnded = replay.events.some((e) => e.ev === 'screen' && e.name === 'GameOver');
+    const frozen = await readFrame(page, replay.pictureAt(hidden.time));
+    const off = differences(frozen, hiddenScreen);
+    check('the simulator replays the session: the picture the page stood still on is its own',
+        simEnded && off === 0, `${off} pixels differ`);
+    const simTones = replay.events.filter((e) => e.ev === 'tone' && e.t >= raceStart);
+    let same = 0;
+    while (same < tones.length && same < simTones.length &&
+        tones[same].freqHz === simTones[same].freq) ++same;
+    const window0 = raceStart + 1;
+    const window1 = window0 + kPaceSeconds - 3;
+    const inWindow = (t) => t >= window0 && t < window1;
+    const pageCount = tones.slice(0, same).filter((t) => inWindow(t.hostStart)).length;
+    const simCount = simTones.slice(0, same).filter((t) => inWindow(t.t)).length;
+    const drift = same > 0 ? tones[same - 1].hostStart - simTones[same - 1].t : NaN;
+    check(`pace: over ${window1 - window0} s of race the page plays the simulator's frames`,
+        same >= tones.length - 2 && pageCount > 1000 &&
+        Math.abs(pageCount - simCount) <= 0.01 * simCount,
+        `${same} of ${tones.length} tones alike, ${pageCount} in the page and ${simCount} in ` +
+            `the simulator (one engine tone a frame), the last ${(1000 * drift).toFixed(1)} ms ` +
+            'from its time');
+
+    // Another game, without reloading the page.
+    await page.click('#again');
+    menu = await waitForScreen(page, isMainMenu, 'the main menu again', kMenuTimeoutMs);
+    const again = await status(page);
+    check('"Play again" starts a new game in the page', isMainMenu(menu) && again.games === 2 &&
+        !again.ended);
+    await page.keyboard.press('e');
+    const endedAgain = await page
+        .waitForFunction(() => window.gravelsprintPage.ended, null, {timeout: kStepTimeoutMs})
+        .then(() => true, () => false);
+    check('the new game takes keys as the first did', endedAgain);
   } catch (e) {
-    if (page) await page.screenshot({path: path.join(outDir, 'web-failure.png')}).catch(() => {});
-    if (errors.length) console.log(`page errors: ${errors.join(' | ')}`);
+    await page.screenshot({path: path.join(outDir, 'web-desktop-failure.png')}).catch(() => {});
     throw e;
   } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
     await context.close();
+  }
+}
+
+// --- a phone: on-screen keys only ------------------------------------------------------------
+async function tapper(context, page) {
+  const cdp = await context.newCDPSession(page);
+  return async (label, holdMs = 40) => {
+    const at = await page.evaluate((l) => {
+      const b = [...document.querySelectorAll('.pad button')].find((e) => e.textContent === l);
+      const r = b.getBoundingClientRect();
+      return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+    }, label);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [at]});
+    await page.waitForTimeout(holdMs);
+    await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await page.waitForTimeout(60);
+  };
+}
+
+// The on-screen keys and the picture side by side, nowhere over each other.
+async function checkLayout(page, where, beside) {
+  const r = await page.evaluate(() => {
+    const rect = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    return {screen: rect('screen'), left: rect('pad-left'), right: rect('pad-right'),
+      hidden: document.getElementById('pad-left').hidden, width: innerWidth, height: innerHeight,
+      key: document.querySelector('.pad button').getBoundingClientRect().height};
+  });
+  const apart = (a, b) => a.right <= b.left + 0.5 || b.right <= a.left + 0.5 ||
+      a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+  const inside = (a) => a.left >= -0.5 && a.top >= -0.5 && a.right <= r.width + 0.5 &&
+      a.bottom <= r.height + 0.5;
+  const placed = beside ? r.left.right <= r.screen.left + 0.5 && r.right.left >= r.screen.right - 0.5
+                        : r.left.top >= r.screen.bottom - 0.5 && r.right.top >= r.screen.bottom - 0.5;
+  check(`${where}: the on-screen keys show, ${beside ? 'beside' : 'below'} the picture, ` +
+      'thumb-sized', !r.hidden && placed && apart(r.screen, r.left) && apart(r.screen, r.right) &&
+      inside(r.left) && inside(r.right) && inside(r.screen) && r.key >= 40,
+  `keys ${r.key.toFixed(0)} css px`);
+}
+
+async function phone(browser, server) {
+  const where = 'phone 390x844';
+  const {context, page, errors} = await startPage(browser, server.url, {
+    viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const log = new Log(page);
+  const tap = await tapper(context, page);
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await checkLayout(page, where, false);
+    await checkPicture(page, where);
+
+    // Setup with a fractional difficulty, the Garage, then a race, all by touch.
+    await tap('s');
+    await page.waitForTimeout(300);
+    for (const k of ['0', '.', '5', 'Enter']) await tap(k);
+    await page.waitForTimeout(400);
+    const setup = {screen: await readScreen(page), time: (await status(page)).time};
+    await waitForScreen(page, isMainMenu, 'the main menu after Setup', kStepTimeoutMs);
+    await tap('g');
+    await page.waitForTimeout(300);
+    for (const k of ['2', 'Enter']) await tap(k);
+    await page.waitForTimeout(400);
+    const garage = {screen: await readScreen(page), time: (await status(page)).time};
+    await waitForScreen(page, isMainMenu, 'the main menu after the Garage', kStepTimeoutMs);
+    await tap('n');
+    await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
+    const standing = await readScreen(page);
+    for (let i = 0; i < 3; ++i) await tap('\u2191');
+    // Held, the key repeats as the PC's keyboard did.
+    await tap('\u2191', 1500);
+    await page.waitForTimeout(500);
+    const driving = await readScreen(page);
+    check(`${where}: taps start a race and drive it`, isRace(driving) &&
+        distanceCells(driving) !== distanceCells(standing));
+    await setHidden(page, true);
+    await page.waitForTimeout(200);
+    const race = {screen: await readScreen(page), time: (await status(page)).time};
+    await setHidden(page, false);
+    await tap('Esc');
+    await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
+    await log.gather();
+
+    const replay = log.replay('phone', race.time + 1);
+    for (const [name, seen] of [['Setup, difficulty 0.5', setup], ['Garage, car 2', garage],
+      ['the race after taps and a held Up', race]]) {
+      const off = differences(await readFrame(page, replay.pictureAt(seen.time)), seen.screen);
+      check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
+    }
+    await page.screenshot({path: path.join(outDir, 'web-phone.png')});
+  } catch (e) {
+    await page.screenshot({path: path.join(outDir, 'web-phone-failure.png')}).catch(() => {});
+    throw e;
+  } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
+    await context.close();
+  }
+}
+
+async function phoneLandscape(browser, server) {
+  const where = 'phone 844x390';
+  const {context, page, errors} = await startPage(browser, server.url, {
+    viewport: {width: 844, height: 390}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const tap = await tapper(context, page);
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await checkLayout(page, where, true);
+    await checkPicture(page, where);
+    await tap('n');
+    const standing = await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
+    for (let i = 0; i < 4; ++i) await tap('\u2191');
+    await page.waitForTimeout(800);
+    const driving = await readScreen(page);
+    check(`${where}: taps start a race and drive it`, isRace(driving) &&
+        distanceCells(driving) !== distanceCells(standing));
+    await page.screenshot({path: path.join(outDir, 'web-phone-landscape.png')});
+  } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
+    await context.close();
+  }
+}
+
+async function largeScreen(browser, server) {
+  const where = '3840x2160 at device pixel ratio 2';
+  const {context, page, errors} = await startPage(browser, server.url,
+      {viewport: {width: 1920, height: 1080}, deviceScaleFactor: 2});
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await checkPicture(page, where);
+    check(`${where}: no on-screen keys without a touch`, !(await status(page)).touch);
+    // 1600x1200 device pixels are whole multiples of the page: the browser scales it alone.
+    await page.setViewportSize({width: 800, height: 600});
+    await page.waitForTimeout(200);
+    check('1600x1200: the browser scales the picture itself',
+        (await status(page)).scaling === 'browser');
+    await checkPicture(page, '1600x1200');
+  } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
+    await context.close();
+  }
+}
+
+async function main() {
+  const server = await serve(path.resolve(pageDir));
+  const browser = await launch();
+  try {
+    await desktop(server);
+    await phone(browser, server);
+    await phoneLandscape(browser, server);
+    await largeScreen(browser, server);
+  } finally {
+    await browser.close();
     server.close();
-    rmSync(profile, {recursive: true, force: true});
   }
 }
 
 main()
   .catch((e) => {
-    check('browser test ran to the end', false, e.message);
+    check('browser test ran to the end', false, e.stack || e.message);
   })
   .finally(() => {
     const failed = results.filter((r) => !r.ok).length;

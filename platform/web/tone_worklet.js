@@ -1,0 +1,51 @@
+// The speaker on the browser's audio thread: our synthesiser (gravelsprint-tone.wasm, built
+// from platform/tone_synth.cpp) renders every quantum. The page sends each tone as
+// [frequency, start frame, end frame] on the audio context's frame count; the wave runs on
+// from one tone to the next exactly as in the window.
+class ToneProcessor extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    const module = options.processorOptions.module;
+    // The module asks for nothing it uses: an exit it never takes and a note on memory growth.
+    const imports = {};
+    for (const i of WebAssembly.Module.imports(module)) {
+      (imports[i.module] = imports[i.module] || {})[i.name] = () => 0;
+    }
+    this.wasm = new WebAssembly.Instance(module, imports).exports;
+    if (this.wasm._initialize) this.wasm._initialize();
+    this.synth = this.wasm.gs_tone_create(sampleRate);
+    // The context frame of the synthesiser's sample 0, known at the first quantum.
+    this.origin = -1;
+    this.waiting = [];
+    this.late = 0;
+    this.port.onmessage = (e) => {
+      if (this.origin < 0) this.waiting.push(e.data);
+      else this.schedule(e.data);
+    };
+  }
+
+  schedule([freqHz, startFrame, endFrame]) {
+    const start = startFrame - this.origin;
+    if (this.wasm.gs_tone_schedule(this.synth, freqHz, start, endFrame - this.origin) > start) {
+      ++this.late;
+    }
+  }
+
+  process(inputs, outputs) {
+    if (this.origin < 0) {
+      this.origin = currentFrame;
+      this.waiting.forEach((t) => this.schedule(t));
+      this.waiting = [];
+    }
+    const at = this.wasm.gs_tone_render(this.synth);
+    const out = outputs[0][0];
+    out.set(new Float32Array(this.wasm.memory.buffer, at, out.length));
+    if (this.late) {
+      this.port.postMessage(this.late);
+      this.late = 0;
+    }
+    return true;
+  }
+}
+
+registerProcessor('gs-tone', ToneProcessor);

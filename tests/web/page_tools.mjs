@@ -1,0 +1,262 @@
+// What the browser test needs around the page: a loopback server for the page's files, the
+// browser, the picture the page shows read back as the game's 320x200 colours, and the
+// simulator's record of the same session.
+
+import {createServer} from 'node:http';
+import {accessSync, constants, existsSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import path from 'node:path';
+import {chromium} from 'playwright-core';
+
+// The game's colours, by attribute, as the page shows them.
+export const kEga = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+export const GREEN = 2;
+export const DARK_GREY = 8;
+export const LIGHT_CYAN = 11;
+export const YELLOW = 14;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('chromium not found on PATH (set CHROMIUM to its path)');
+}
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+};
+
+// Serves the page's directory, and extra files by name (the simulator's frames). With
+// `offline` set it answers nothing, as a phone with no network would get nothing.
+export function serve(dir, extra = {}) {
+  const state = {offline: false, requests: 0};
+  const server = createServer((req, res) => {
+    ++state.requests;
+    if (state.offline) {
+      req.socket.destroy();
+      return;
+    }
+    const name = decodeURIComponent(req.url.split('?')[0]);
+    const file = extra[name] || path.join(dir, name === '/' ? 'gravelsprint.html' : name);
+    if (!file.startsWith(dir) && !extra[name] || !existsSync(file)) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+    res.end(readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      state.url = `http://127.0.0.1:${server.address().port}/gravelsprint.html`;
+      state.close = () => server.close();
+      resolve(state);
+    });
+  });
+}
+
+const kArgs = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  // Chromium refuses to start as root with its sandbox on.
+  ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+];
+
+export function launch() {
+  return chromium.launch({executablePath: findChromium(), headless: true, args: kArgs});
+}
+
+// A browser with a profile of its own, as a player's is: only such a page can be installed.
+export function launchWithProfile(profileDir, options) {
+  return chromium.launchPersistentContext(profileDir,
+      {executablePath: findChromium(), headless: true, args: kArgs, ...options});
+}
+
+function nearestColour(r, g, b) {
+  let best = 0;
+  let bestDistance = Infinity;
+  kEga.forEach((e, n) => {
+    const dr = r - ((e >> 16) & 255);
+    const dg = g - ((e >> 8) & 255);
+    const db = b - (e & 255);
+    const d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = n;
+    }
+  });
+  return best;
+}
+
+// The shown picture as 320x200 colour numbers: the centre of each game pixel on the canvas,
+// matched to the nearest of the sixteen colours.
+export async function readScreen(page) {
+  const rgb = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const out = new Array(320 * 200);
+    for (let y = 0; y < 200; ++y) {
+      const cy = Math.floor(((y + 0.5) * canvas.height) / 200);
+      for (let x = 0; x < 320; ++x) {
+        const cx = Math.floor(((x + 0.5) * canvas.width) / 320);
+        const i = (cy * canvas.width + cx) * 4;
+        out[y * 320 + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      }
+    }
+    return out;
+  });
+  return rgb.map((c) => nearestColour((c >> 16) & 255, (c >> 8) & 255, c & 255));
+}
+
+// An image (PNG bytes) decoded by the browser: {width, height, data (RGBA)}.
+export async function decodeImage(page, bytes) {
+  const decoded = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return {width: c.width, height: c.height,
+      data: Array.from(ctx.getImageData(0, 0, c.width, c.height).data)};
+  }, Buffer.from(bytes).toString('base64'));
+  return decoded;
+}
+
+// A 320x200 PNG of the simulator as colour numbers.
+export async function readFrame(page, file) {
+  const img = await decodeImage(page, readFileSync(file));
+  const out = new Array(320 * 200);
+  for (let i = 0; i < out.length; ++i)
+    out[i] = nearestColour(img.data[4 * i], img.data[4 * i + 1], img.data[4 * i + 2]);
+  return out;
+}
+
+export function count(screen, colour, x0, y0, x1, y1) {
+  let n = 0;
+  for (let y = y0; y <= y1; ++y)
+    for (let x = x0; x <= x1; ++x) if (screen[y * 320 + x] === colour) ++n;
+  return n;
+}
+
+export function region(screen, x0, y0, x1, y1) {
+  const out = [];
+  for (let y = y0; y <= y1; ++y) out.push(screen.slice(y * 320 + x0, y * 320 + x1 + 1).join(','));
+  return out.join(';');
+}
+
+export function differences(a, b) {
+  let n = 0;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++n;
+  return n;
+}
+
+// Text row r (1..25) covers y 8r-8..8r-1; the menu rows start at column 13, x 96.
+const textRow = (r) => [8 * r - 8, 8 * r - 1];
+export function glyphsInRow(screen, r) {
+  const [y0, y1] = textRow(r);
+  return count(screen, DARK_GREY, 96, y0, 231, y1);
+}
+
+function backdropShown(s) {
+  // Grass left of the road, road inside it, on a text row that nothing is printed on.
+  return count(s, GREEN, 0, 96, 60, 103) === 61 * 8 && count(s, YELLOW, 75, 96, 245, 103) === 171 * 8;
+}
+
+export const isMainMenu = (s) =>
+  backdropShown(s) && glyphsInRow(s, 14) > 20 && glyphsInRow(s, 17) > 20;
+export const isStartPicture = (s) => count(s, LIGHT_CYAN, 0, 80, 319, 139) > 2000;
+// During the race the boxes at the top and bottom, and the text cells on them, are dark grey.
+export const isRace = (s) =>
+  !isStartPicture(s) && count(s, DARK_GREY, 0, 0, 15, 7) === 16 * 8 &&
+  count(s, DARK_GREY, 0, 192, 319, 199) === 320 * 8;
+// The game-over screen: the backdrop with its rows, and nothing in the menu's last row.
+export const isGameOver = (s) =>
+  backdropShown(s) && glyphsInRow(s, 8) > 20 && glyphsInRow(s, 14) > 20 && glyphsInRow(s, 17) === 0;
+
+// The distance in the bottom line: " m to finish : " fills columns 3..17, the number follows.
+export const distanceCells = (s) => region(s, 136, 176, 199, 183);
+
+export async function waitForScreen(page, test, what, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const s = await readScreen(page);
+    if (test(s)) return s;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// --- the simulator -----------------------------------------------------------------------
+// The page logs every key event with the host time the game took it. Given a moment a little
+// before that, the simulator's game takes it in the same pass, so the same session replays
+// exactly: the same race, the same pictures, the same tones. A little: the page's passes run
+// up to a few milliseconds behind the simulator's, which wakes on the dot, and the pass before
+// comes at least a display refresh earlier.
+const kBeforeTaken = 0.008;
+const kSimNames = {
+  ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Escape: 'esc',
+  Enter: 'enter', Backspace: 'backspace', Space: 'space', Period: '.', Minus: '-',
+};
+
+function simName(code) {
+  if (kSimNames[code]) return kSimNames[code];
+  const m = /^(?:Key|Digit)(.)$/.exec(code);
+  if (m) return m[1].toLowerCase();
+  throw new Error(`no simulator name for ${code}`);
+}
+
+export function simScript(keys) {
+  const lines = [];
+  const down = new Map();
+  const release = (code, taken) => {
+    const d = down.get(code);
+    down.delete(code);
+    const held = Math.max(0.001, taken - d.taken);
+    lines.push(`${(d.taken - kBeforeTaken).toFixed(6)} hold ${simName(code)} ${held.toFixed(6)}`);
+  };
+  for (const k of keys) {
+    if (k.kind === 'down' && !k.repeat) down.set(k.code, k);
+    if (k.kind === 'up' && down.has(k.code)) release(k.code, k.taken);
+    // A page hidden or left lets every key go.
+    if (k.kind === 'allUp') for (const code of [...down.keys()]) release(code, k.taken);
+  }
+  lines.sort((a, b) => parseFloat(a) - parseFloat(b));
+  return lines.join('\n') + '\n';
+}
+
+// Runs the simulator over a script. Returns its trace as events, and pictureAt(t): the file of
+// the picture its screen showed at host time t (made by a second run that keeps only that one).
+export function runSim(sim, workDir, name, script, startTime, until) {
+  const keysFile = path.join(workDir, `${name}.keys`);
+  const traceFile = path.join(workDir, `${name}.jsonl`);
+  writeFileSync(keysFile, script);
+  const args = ['--keys', keysFile, '--start-time', String(startTime)];
+  execFileSync(sim, [...args, '--until', String(until), '--trace', traceFile]);
+  const events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  const pictureAt = (t) => {
+    let copy = null;
+    for (const e of events) if (e.ev === 'copy' && e.t <= t) copy = e;
+    const dir = path.join(workDir, `${name}-copy-${copy.n}`);
+    rmSync(dir, {recursive: true, force: true});
+    execFileSync(sim, [...args, '--until', String(copy.t + 0.001), '--frames', dir,
+      '--frames-every', String(copy.n)]);
+    return path.join(dir, `${String(copy.n).padStart(6, '0')}.png`);
+  };
+  return {events, pictureAt};
+}
