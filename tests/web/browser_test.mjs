@@ -8,7 +8,7 @@
 import {mkdirSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {
-  alignTones, count, decodeImage, differences, distanceCells, isGameOver, isMainMenu, isRace,
+  alignTones, count, differences, distanceCells, isGameOver, isMainMenu, isRace,
   isStartPicture, kEga, launch, launchWithProfile, LIGHT_CYAN, readFrame, readScreen, replay,
   region, serve, waitForScreen,
 } from './page_tools.mjs';
@@ -107,41 +107,60 @@ async function checkPicture(page, where) {
     document.getElementById('hint').hidden = true;
   });
   const shot = await page.screenshot({clip: box});
-  const img = await decodeImage(page, shot);
-  const pure = (p) => kEga.some((e) => Math.abs(img.data[4 * p] - ((e >> 16) & 255)) < 6 &&
-      Math.abs(img.data[4 * p + 1] - ((e >> 8) & 255)) < 6 &&
-      Math.abs(img.data[4 * p + 2] - (e & 255)) < 6);
-  // Across the edges between game columns, along device rows that lie well inside a game row,
-  // and across the edges between game rows, along columns well inside a game column.
-  // (On the picture's own device size: the screenshot may round it by a pixel or two.)
-  const gameRow = (y) => Math.floor(((y + 0.5) * 200) / (box.height * box.ratio));
-  const gameColumn = (x) => Math.floor(((x + 0.5) * 320) / (box.width * box.ratio));
-  const within = (f, v) => f(v - 2) === f(v) && f(v + 2) === f(v);
-  let longest = 0;
-  const runs = (n, pixel) => {
-    let r = 0;
-    for (let k = 1; k < n - 1; ++k) {
-      r = pure(pixel(k)) ? 0 : r + 1;
-      longest = Math.max(longest, r);
+  // Looked at in the page: the screenshot is millions of pixels.
+  const {longest, wrong, width, height} = await page.evaluate(async ({png, box, ega}) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + png;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    c.getContext('2d').drawImage(img, 0, 0);
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const near = (i, e) => Math.abs(data[i] - ((e >> 16) & 255)) < 6 &&
+        Math.abs(data[i + 1] - ((e >> 8) & 255)) < 6 && Math.abs(data[i + 2] - (e & 255)) < 6;
+    const pure = new Uint8Array(c.width * c.height);
+    for (let p = 0; p < pure.length; ++p) pure[p] = ega.some((e) => near(4 * p, e)) ? 1 : 0;
+    // Across the edges between game columns, along device rows that lie well inside a game
+    // row, and across the edges between game rows, along columns well inside a game column
+    // (on the picture's own device size: the screenshot may round it by a pixel or two).
+    const gameRow = (y) => Math.floor(((y + 0.5) * 200) / (box.height * box.ratio));
+    const gameColumn = (x) => Math.floor(((x + 0.5) * 320) / (box.width * box.ratio));
+    const within = (f, v) => f(v - 2) === f(v) && f(v + 2) === f(v);
+    let run = 0;
+    let most = 0;
+    const step = (p) => {
+      run = pure[p] ? 0 : run + 1;
+      most = Math.max(most, run);
+    };
+    for (let y = 2; y < c.height - 2; ++y) {
+      if (!within(gameRow, y)) continue;
+      run = 0;
+      for (let x = 1; x < c.width - 1; ++x) step(y * c.width + x);
     }
-  };
-  for (let y = 2; y < img.height - 2; ++y) {
-    if (within(gameRow, y)) runs(img.width, (x) => y * img.width + x);
-  }
-  for (let x = 2; x < img.width - 2; ++x) {
-    if (within(gameColumn, x)) runs(img.height, (y) => y * img.width + x);
-  }
-  const screen = await readScreen(page);
-  let wrong = 0;
-  for (let y = 0; y < 200; ++y) {
-    for (let x = 0; x < 320; ++x) {
-      const i = 4 * (Math.min(img.height - 1, Math.floor(((y + 0.5) * box.height * box.ratio) / 200)) *
-          img.width + Math.min(img.width - 1, Math.floor(((x + 0.5) * box.width * box.ratio) / 320)));
-      const c = kEga[screen[y * 320 + x]];
-      if (Math.abs(img.data[i] - ((c >> 16) & 255)) > 6 || Math.abs(img.data[i + 2] - (c & 255)) > 6)
-        ++wrong;
+    for (let x = 2; x < c.width - 2; ++x) {
+      if (!within(gameColumn, x)) continue;
+      run = 0;
+      for (let y = 1; y < c.height - 1; ++y) step(y * c.width + x);
     }
-  }
+    // Every game pixel, at its centre, in the colour the canvas holds for it.
+    const canvas = document.getElementById('screen');
+    const own = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let off = 0;
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const i = 4 * (Math.min(c.height - 1, Math.floor(((y + 0.5) * box.height * box.ratio) / 200)) *
+            c.width + Math.min(c.width - 1, Math.floor(((x + 0.5) * box.width * box.ratio) / 320)));
+        const j = 4 * (Math.floor(((y + 0.5) * canvas.height) / 200) * canvas.width +
+            Math.floor(((x + 0.5) * canvas.width) / 320));
+        if (Math.abs(data[i] - own[j]) > 6 || Math.abs(data[i + 1] - own[j + 1]) > 6 ||
+            Math.abs(data[i + 2] - own[j + 2]) > 6)
+          ++off;
+      }
+    }
+    return {longest: most, wrong: off, width: c.width, height: c.height};
+  }, {png: shot.toString('base64'), box, ega: kEga});
+  const img = {width, height};
   const s = await status(page);
   check(`${where}: the picture is sharp`, longest <= 2 && wrong === 0,
       `${img.width}x${img.height} device px from ${s.scaling}, longest blend ${longest}, ` +
