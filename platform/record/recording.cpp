@@ -411,7 +411,7 @@ std::optional<RecordingReader> RecordingReader::open(std::string bytes, std::str
     std::uint64_t index = 0;
     std::uint8_t flags = 0;
     if (!p.varint(index) || !p.byte(flags)) return bad("no block number");
-    if (index != r.blocks_.size()) return bad("blocks out of order");
+    if (index != r.blocks_.size()) return bad("a block is missing or out of place");
     if ((flags & ~kLastBlock) != 0) return bad("unknown block flags");
     Block blk;
     blk.offset = blockAt;
