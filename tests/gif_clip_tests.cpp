@@ -68,12 +68,11 @@ Page filled(std::uint8_t attr) {
 
 class GifClipTest : public ::testing::Test {
  protected:
-  std::string path_ = (std::filesystem::temp_directory_path() /
-                       ("gif_clip_test_" + std::to_string(::testing::UnitTest::GetInstance()
-                                                              ->random_seed()) +
-                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                        ".gif"))
-                          .string();
+  std::string path_ =
+      (std::filesystem::temp_directory_path() /
+       ("gif_clip_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif"))
+          .string();
   void TearDown() override { std::filesystem::remove(path_); }
 
   // Four pictures and a fifth too soon after the fourth to be kept, then the end at 3 s.

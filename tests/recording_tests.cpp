@@ -261,8 +261,7 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
        "is truncated: it ends inside a block"},
       {"a byte changed in the middle", flip(middle + 4), "is corrupt (block"},
       {"the check sum changed", flip(middle - 1), "is corrupt (block"},
-      {"a block left out",
-       good.substr(0, ends[3]) + good.substr(ends[4]), "is corrupt at byte"},
+      {"a block left out", good.substr(0, ends[3]) + good.substr(ends[4]), "is corrupt at byte"},
       {"data after the end", good + good.substr(header, ends[1] - header),
        "has data after its end mark"},
       {"a block too long to be one", good.substr(0, header) + "\xff\xff\xff\x7f",
@@ -334,9 +333,8 @@ TEST(Recording, ValuesNoHostGivesStopTheReplay) {
 TEST(Recording, EveryClockReadingComesBackToTheBit) {
   // Whole nanoseconds, readings that are not (a simulated 1/60 s), the time waited for, readings
   // too far out for nanoseconds, and key events before, at and after the clock.
-  const std::vector<double> readings = {0.0,     0.0,        1e-9,          1.0 / 3.0,
-                                        0.5,     0.5 + 1e-9, 123.456789012, 1e9,
-                                        1e9 + 1, 4e15,       1e300};
+  const std::vector<double> readings = {0.0,           0.0, 1e-9,    1.0 / 3.0, 0.5,  0.5 + 1e-9,
+                                        123.456789012, 1e9, 1e9 + 1, 4e15,      1e300};
   const std::vector<double> waits = {0.0, 0.0, 0.0, 0.2, 0.5, 0.5, 100.0, 0.0, 0.0, 4e15, 0.0};
   StringSink sink;
   RecordingWriter writer(sink, headerFor({}));
@@ -345,7 +343,8 @@ TEST(Recording, EveryClockReadingComesBackToTheBit) {
     if (waits[i] > 0.0) writer.waitAsked(waits[i]);
     writer.clockRead(readings[i]);
     const KeyEvent e{readings[i] - 0.25 * static_cast<double>(i % 3), KeyEventKind::Down,
-                     static_cast<std::uint32_t>(i * 77777), KeyPress{static_cast<std::uint8_t>(i), 3}};
+                     static_cast<std::uint32_t>(i * 77777),
+                     KeyPress{static_cast<std::uint8_t>(i), 3}};
     events.push_back(e);
     writer.keyEventTaken(&e);
     writer.keyEventTaken(nullptr);

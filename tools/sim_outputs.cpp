@@ -110,7 +110,8 @@ void FramesFolder::discard(int copies, int every) {
   for (int n = every; n <= copies && every > 0; n += every) {
     std::array<char, 16> name{};
     std::snprintf(name.data(), name.size(), "%06d.png", n);
-    fs::remove(fs::path(dir_) / name.data(), ec);
+    const fs::path picture = fs::path(dir_) / name.data();
+    if (fs::is_regular_file(fs::symlink_status(picture, ec))) fs::remove(picture, ec);
   }
 }
 
