@@ -315,6 +315,24 @@ TEST(Recording, ValuesNoHostGivesStopTheReplay) {
          w.clockRead(std::numeric_limits<double>::quiet_NaN());
        },
        "the clock runs backwards"},
+      {"a clock centuries on",
+       [](RecordingWriter& w) {
+         w.timeOfDayRead(0);
+         w.clockRead(1e300);
+       },
+       "no clock reads so far"},
+      {"a key event at no time",
+       [](RecordingWriter& w) {
+         w.timeOfDayRead(0);
+         // Readings enough to reach the game's first look at the keys.
+         for (int i = 0; i < 200; ++i) {
+           w.clockRead(1.0);
+           w.quitAsked(false);
+         }
+         const KeyEvent e{std::numeric_limits<double>::infinity(), KeyEventKind::Press, 0, {}};
+         w.keyEventTaken(&e);
+       },
+       "a key event at no time"},
       {"a time of day past midnight", [](RecordingWriter& w) { w.timeOfDayRead(90000.0); },
        "no such time of day"},
   };
@@ -333,9 +351,10 @@ TEST(Recording, ValuesNoHostGivesStopTheReplay) {
 TEST(Recording, EveryClockReadingComesBackToTheBit) {
   // Whole nanoseconds, readings that are not (a simulated 1/60 s), the time waited for, readings
   // too far out for nanoseconds, and key events before, at and after the clock.
-  const std::vector<double> readings = {0.0,           0.0, 1e-9,    1.0 / 3.0, 0.5,  0.5 + 1e-9,
-                                        123.456789012, 1e9, 1e9 + 1, 4e15,      1e300};
-  const std::vector<double> waits = {0.0, 0.0, 0.0, 0.2, 0.5, 0.5, 100.0, 0.0, 0.0, 4e15, 0.0};
+  const std::vector<double> readings = {0.0, 0.0,        1e-9,          1.0 / 3.0, 0.5,
+                                        0.5, 0.5 + 1e-9, 123.456789012, 1e9,       1e9 + 1,
+                                        5e9, 1e10};
+  const std::vector<double> waits = {0.0, 0.0, 0.0, 0.2, 0.5, 0.5, 100.0, 0.0, 0.0, 0.0, 6e9, 0.0};
   StringSink sink;
   RecordingWriter writer(sink, headerFor({}));
   std::vector<KeyEvent> events;

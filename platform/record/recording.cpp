@@ -29,6 +29,9 @@ constexpr std::uint8_t kKeyEventKinds = 5;
 constexpr double kMaxNanosecondSeconds = 1e9;
 constexpr std::int64_t kMaxNanoseconds = 1'000'000'000'000'000'000;
 constexpr double kNanosecondsPerSecond = 1e9;
+// No host's clock reads more than centuries since it started; the game's arithmetic on times is
+// exact far beyond that, and a replay of a file that says otherwise stops.
+constexpr double kMaxClockSeconds = 1e10;
 
 // The codes of a time: the guess itself, the raw double, or nanoseconds past the guess.
 constexpr std::uint64_t kTimeIsGuess = 0;
@@ -524,8 +527,10 @@ bool RecordingReader::clockRead(double& t) {
   Cursor in(bytes_, s.begin, s.end);
   double v = 0.0;
   if (!readTime(in, clock_.guess(), v)) return fail("is corrupt at " + byteText(s.begin));
-  if (!std::isfinite(v) || v < clock_.last)
+  if (!(v >= clock_.last))
     return fail("is corrupt at " + byteText(s.begin) + ": the clock runs backwards");
+  if (v > kMaxClockSeconds)
+    return fail("is corrupt at " + byteText(s.begin) + ": no clock reads so far");
   s.begin = in.pos();
   clock_.read(v);
   t = v;
@@ -572,7 +577,7 @@ bool RecordingReader::keyEventTaken(bool& got, KeyEvent& event) {
   if (!readTime(in, clock_.last, e.time) || !in.varint(key) || !in.byte(e.press.code) ||
       !in.byte(e.press.scan))
     return fail("is corrupt at " + byteText(s.begin));
-  if (!std::isfinite(e.time))
+  if (!(std::fabs(e.time) <= kMaxClockSeconds))
     return fail("is corrupt at " + byteText(s.begin) + ": a key event at no time");
   e.kind = static_cast<KeyEventKind>(kind);
   e.key = static_cast<std::uint32_t>(key);
