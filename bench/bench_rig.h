@@ -19,7 +19,7 @@ class ClockOnlyHost final : public Host {
   double now() override { return now_; }
   double timeOfDayAtStart() override { return 0.0; }
   void waitUntil(double t, bool /*endOnKey*/) override { now_ = std::max(now_, t); }
-  bool takeKey(KeyPress& /*out*/) override { return false; }
+  bool takeKeyEvent(KeyEvent& /*out*/) override { return false; }
   void present(const Page& /*visible*/, const Palette& /*palette*/) override {}
   void startTone(float /*freqHz*/, double /*startTime*/, double /*durationSeconds*/) override {}
   bool quitRequested() override { return false; }

@@ -353,6 +353,29 @@ TEST(ToneSynth, ToneWithoutAGapCarriesTheWaveOn) {
   for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(c[k], 999.5 + 240 + 24.0 * k, 0.05) << k;
 }
 
+TEST(ToneSynth, ASliverOfAGapLeftByALateFrameIsNoDropout) {
+  // A reversing car's engine: 0.3-tick tones (791 samples) a little shorter than the refresh
+  // they wait for, so each one starts 9 samples after the last ended.
+  ToneSynth bridged;
+  ToneSynth whole;
+  std::int64_t at = 1000;
+  for (int k = 0; k < 20; ++k) {
+    bridged.schedule(440, at, at + 791);
+    at += 800;
+  }
+  whole.schedule(440, 1000, at - 9);
+  const std::vector<float> a = renderAll(bridged, static_cast<std::size_t>(at + 100));
+  const std::vector<float> b = renderAll(whole, static_cast<std::size_t>(at + 100));
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+
+  // A real pause stays a pause: 3 ms between two tones is silence.
+  ToneSynth paused;
+  paused.schedule(440, 1000, 2000);
+  paused.schedule(440, 2144, 3000);
+  const std::vector<float> c = renderAll(paused, 3100);
+  for (std::size_t i = 2000 + 20; i < 2144 - 20; ++i) ASSERT_EQ(c[i], 0.0F) << i;
+}
+
 TEST(ToneSynth, RunOfShortTonesHasNoOffset) {
   // The race's engine: one 0.5-tick tone per frame, back to back, at a pitch that follows the
   // speed, here steady at 200 Hz and then changing. Restarting each 200 Hz tone (5.49 periods)

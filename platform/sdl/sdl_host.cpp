@@ -245,7 +245,7 @@ void SdlHost::waitUntil(double t, bool endOnKey) {
   }
 }
 
-bool SdlHost::takeKey(KeyPress& out) {
+bool SdlHost::takeKeyEvent(KeyEvent& out) {
   if (pendingCount_ == 0) pumpEvents();
   if (pendingCount_ == 0) return false;
   out = pending_[pendingHead_];
@@ -259,9 +259,9 @@ bool SdlHost::quitRequested() {
   return quit_;
 }
 
-void SdlHost::queueKey(KeyPress k) {
+void SdlHost::queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press) {
   if (pendingCount_ == kPendingKeys) return;
-  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = k;
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = KeyEvent{now(), kind, key, press};
   ++pendingCount_;
 }
 
@@ -286,23 +286,48 @@ void SdlHost::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
           drawFrame();
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released while another window has the focus never tell us so: count them all
+          // as released now, so nothing goes on steering by itself.
+          queueKey(KeyEventKind::AllUp, 0, {});
+          textKeyPending_ = false;
+          break;
         default:
-          // Focus loss needs nothing: repeats come from the operating system, which stops them
-          // when the key or the focus goes, and we hold no key state of our own.
           break;
       }
       break;
     case SDL_KEYDOWN: {
-      const KeyDownMeaning m = translateKeyDown(hostKey(e.key.keysym.sym),
-                                                keyModifiers(e.key.keysym.mod), e.key.repeat != 0);
-      if (m.action == KeyAction::Press) queueKey(m.press);
+      const bool repeat = e.key.repeat != 0;
+      const auto key = static_cast<std::uint32_t>(e.key.keysym.scancode);
+      const KeyDownMeaning m =
+          translateKeyDown(hostKey(e.key.keysym.sym), keyModifiers(e.key.keysym.mod), repeat);
+      if (m.action == KeyAction::Press)
+        queueKey(repeat ? KeyEventKind::Repeat : KeyEventKind::Down, key, m.press);
       if (m.action == KeyAction::ToggleFullscreen) toggleFullscreen();
+      // Any text that follows is this key's.
+      textKey_ = key;
+      textKeyPending_ = m.action == KeyAction::Ignore;
+      textKeyRepeat_ = repeat;
       break;
     }
-    case SDL_TEXTINPUT:
-      if (!textIsTyped(keyModifiers(static_cast<std::uint16_t>(SDL_GetModState())))) break;
-      for (const KeyPress& k : pressesForText(e.text.text)) queueKey(k);
+    case SDL_KEYUP:
+      queueKey(KeyEventKind::Up, static_cast<std::uint32_t>(e.key.keysym.scancode), {});
+      if (textKey_ == static_cast<std::uint32_t>(e.key.keysym.scancode)) textKeyPending_ = false;
       break;
+    case SDL_TEXTINPUT: {
+      if (!textIsTyped(keyModifiers(static_cast<std::uint16_t>(SDL_GetModState())))) break;
+      // The first character is the key's own press; anything more (an input method's
+      // composition) comes as plain presses.
+      for (const KeyPress& k : pressesForText(e.text.text)) {
+        if (textKeyPending_) {
+          queueKey(textKeyRepeat_ ? KeyEventKind::Repeat : KeyEventKind::Down, textKey_, k);
+          textKeyPending_ = false;
+        } else {
+          queueKey(KeyEventKind::Press, 0, k);
+        }
+      }
+      break;
+    }
     case SDL_RENDER_DEVICE_RESET:
       // Every texture is gone with the device; make them again.
       releaseTextures();
@@ -392,12 +417,15 @@ void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) 
   if (audioDevice_ == 0) return;
   const double endTime = startTime + durationSeconds;
   // Edges sit on the 48 kHz grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap starts on the very sample where that one ended.
+  // follows the previous one without a gap, or after the sliver a late frame leaves, keeps its
+  // exact place after the sample where that one ended.
   const std::int64_t length =
       std::llround(endTime * kAudioRateHz) - std::llround(startTime * kAudioRateHz);
   SDL_LockAudioDevice(audioDevice_);
-  const std::int64_t start =
-      startTime == chainEndSeconds_ ? chainEndSample_ : audio_.clock.sampleAt(startTime);
+  const double gapSeconds = startTime - chainEndSeconds_;
+  const std::int64_t start = gapSeconds >= 0.0 && gapSeconds <= ToneSynth::kBridgeSeconds
+                                 ? chainEndSample_ + std::llround(gapSeconds * kAudioRateHz)
+                                 : audio_.clock.sampleAt(startTime);
   const std::int64_t used = audio_.synth.schedule(freqHz, start, start + length);
   SDL_UnlockAudioDevice(audioDevice_);
   chainEndSeconds_ = endTime;

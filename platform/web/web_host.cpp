@@ -62,11 +62,12 @@ void WebHost::waitUntil(double t, bool endOnKey) {
   gs_page_wait(ms, endOnKey ? 1 : 0);
 }
 
-bool WebHost::takeKey(KeyPress& out) {
+bool WebHost::takeKeyEvent(KeyEvent& out) {
   const int k = gs_page_take_key();
   if (k < 0) return false;
-  out.code = static_cast<std::uint8_t>(k & 0xFF);
-  out.scan = static_cast<std::uint8_t>((k >> 8) & 0xFF);
+  out = KeyEvent{
+      now(), KeyEventKind::Press, 0,
+      KeyPress{static_cast<std::uint8_t>(k & 0xFF), static_cast<std::uint8_t>((k >> 8) & 0xFF)}};
   return true;
 }
 
