@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <charconv>
+#include <limits>
 #include <sstream>
 
 namespace gs::cli {
@@ -152,6 +154,8 @@ std::string valueName(const CLI::Option& option) {
 
 void addStandardFlags(CLI::App& app, const Manual& manual) {
   app.name(manual.program);
+  // An option given twice counts as given last, as in most programs.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("--version", manual.program + " " + version(),
                        "print the program's name and version and exit");
@@ -165,11 +169,51 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path) {
       ->type_name("FILE");
 }
 
+CLI::Validator wholeNumber(int least, int most) {
+  const bool unbounded = most == std::numeric_limits<int>::max();
+  const std::string range = unbounded ? "of " + std::to_string(least) + " or more"
+                                      : "from " + std::to_string(least) + " to " + std::to_string(most);
+  // No description: the help names the value itself ("N", "0..100").
+  return CLI::Validator(
+      [least, most, unbounded, range](std::string& text) -> std::string {
+        int v = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, ec] = std::from_chars(text.data(), end, v);
+        if (ec == std::errc::result_out_of_range && stop == end && unbounded && text[0] != '-') {
+          // Too large to hold is still "as large as can be", which the caller caps.
+          text = std::to_string(most);
+          return "";
+        }
+        if (ec != std::errc{} || stop != end || v < least || v > most)
+          return "'" + text + "' is not a whole number " + range;
+        return "";
+      },
+      "");
+}
+
 std::string usageProblem(const CLI::ParseError& e) {
   std::string s = e.what();
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';
   while (!s.empty() && s.back() == ' ') s.pop_back();
+  constexpr std::string_view kCannotConvert = "Could not convert: ";
+  if (s.find(" not expected: ") != std::string::npos) {
+    // "The following argument(s) was/were not expected: C B A", the first one given last.
+    const std::string first = s.substr(s.find_last_of(' ') + 1);
+    s = first.front() == '-' ? "unknown option " + first
+                             : "unexpected argument '" + first + "' (only options are taken)";
+  } else if (s.starts_with(kCannotConvert) && s.find(" = ") != std::string::npos) {
+    // "Could not convert: --mute = banana"
+    const std::size_t equals = s.find(" = ");
+    s = s.substr(kCannotConvert.size(), equals - kCannotConvert.size()) + ": '" +
+        s.substr(equals + 3) + "' is not a value it takes";
+  } else if (s.find(" required ") != std::string::npos &&
+             s.ends_with(" missing")) {
+    // "--scale: 1 required N missing"
+    const std::string option = s.substr(0, s.find(':'));
+    const std::string value = s.substr(s.find(" required ") + 10);
+    s = option + " needs a value (" + value.substr(0, value.size() - 8) + ")";
+  }
   return s + " (see --help)";
 }
 

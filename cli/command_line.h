@@ -52,6 +52,9 @@ void addStandardFlags(CLI::App& app, const Manual& manual);
 // --trace FILE: the JSON Lines trace of the run.
 CLI::Option* addTraceOption(CLI::App& app, std::string& path);
 
+// Checks that an option's value is a whole number from least to most; most may be INT_MAX.
+CLI::Validator wholeNumber(int least, int most);
+
 // Parses the command line. Returns nothing when the program is to go on, or the status to exit
 // with: after printing the help or the version on out (0), or after one line on err that names
 // the problem and points to --help (kExitBadUsage).

@@ -1,5 +1,7 @@
 #include "platform/sdl/game_options.h"
 
+#include <limits>
+
 namespace gs {
 
 const cli::Manual& gameManual() {
@@ -58,7 +60,7 @@ const cli::Manual& gameManual() {
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addStandardFlags(app, gameManual());
-  auto* window = app.add_flag("--window", "start in a window (the default)");
+  auto* window = app.add_flag("--window")->description("start in a window (the default)");
   app.add_flag("--fullscreen", options.fullscreen,
                "start full screen; F11 or Alt+Enter still toggles")
       ->excludes(window);
@@ -66,12 +68,12 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                  "start in a window N times 320x240, the picture's shape kept; a window larger "
                  "than the screen is made as large as fits")
       ->type_name("N")
-      ->check(CLI::PositiveNumber);
+      ->transform(cli::wholeNumber(1, std::numeric_limits<int>::max()));
   auto* mute = app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
   app.add_option("--volume", options.volumePercent,
                  "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")
       ->type_name("0..100")
-      ->check(CLI::Range(0, 100))
+      ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
   cli::addTraceOption(app, options.tracePath);
 }

@@ -7,6 +7,22 @@
 #include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
 
+namespace {
+
+gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
+  gs::SdlHostSettings s;
+  s.fullscreen = options.fullscreen;
+  s.windowScale = options.scale;
+  s.sound = !options.mute && options.volumePercent > 0;
+  // Loudness goes by the square of the setting, so that equal steps sound about equally
+  // large: 50 sounds about half as loud as 100.
+  const float share = static_cast<float>(options.volumePercent) / 100.0F;
+  s.loudness = share * share;
+  return s;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   gs::GameOptions options;
   CLI::App app;
@@ -15,7 +31,7 @@ int main(int argc, char** argv) {
     return *status;
 
   try {
-    gs::SdlHost host(gs::sdlHostSettings(options));
+    gs::SdlHost host(hostSettings(options));
     gs::Services dos(host);
     gs::gameFlow(dos);
   } catch (const gs::SdlStartFailure& failure) {

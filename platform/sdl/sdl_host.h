@@ -17,6 +17,16 @@ union SDL_Event;
 
 namespace gs {
 
+// How the host shows and sounds the game; none of it changes the game.
+struct SdlHostSettings {
+  bool fullscreen = false;
+  // The window opens this many times 320x240; 0 picks the largest that fits comfortably.
+  int windowScale = 0;
+  bool sound = true;
+  // The speaker's loudness as a share of its usual level, 0 to 1.
+  float loudness = 1.0F;
+};
+
 // The host could not start: what to tell the player, and the exit status.
 struct SdlStartFailure {
   std::string message;
@@ -26,7 +36,7 @@ struct SdlStartFailure {
 class SdlHost final : public Host {
  public:
   // Throws SdlStartFailure when there is no display to play on.
-  SdlHost();
+  explicit SdlHost(const SdlHostSettings& settings = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -53,7 +63,10 @@ class SdlHost final : public Host {
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press);
-  void toggleFullscreen();
+  void openRenderer();
+  void setIcon();
+  void setFullscreen(bool on);
+  bool fullscreen() const;
   void uploadPage();
   void drawFrame();
   void releaseTextures();
@@ -62,7 +75,19 @@ class SdlHost final : public Host {
   std::uint64_t originCounter_ = 0;
   double counterHz_ = 1.0;
   double timeOfDayAtStart_ = 0.0;
+  SdlHostSettings settings_;
   bool videoUp_ = false;
+  // Without a window manager nobody makes the window full screen; we do it ourselves, and
+  // remember where it was.
+  bool fullscreenByHand_ = false;
+  int windowedX_ = 0;
+  int windowedY_ = 0;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
+  // libasound and libwayland-client, held only so that their chatter on stderr can be turned
+  // off before SDL opens them.
+  void* alsaLibrary_ = nullptr;
+  void* waylandLibrary_ = nullptr;
   bool quit_ = false;
 
   SDL_Window* window_ = nullptr;
