@@ -171,8 +171,9 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path) {
 
 CLI::Validator wholeNumber(int least, int most) {
   const bool unbounded = most == std::numeric_limits<int>::max();
-  const std::string range = unbounded ? "of " + std::to_string(least) + " or more"
-                                      : "from " + std::to_string(least) + " to " + std::to_string(most);
+  const std::string range = unbounded
+                                ? "of " + std::to_string(least) + " or more"
+                                : "from " + std::to_string(least) + " to " + std::to_string(most);
   // No description: the help names the value itself ("N", "0..100").
   return CLI::Validator(
       [least, most, unbounded, range](std::string& text) -> std::string {
@@ -207,8 +208,7 @@ std::string usageProblem(const CLI::ParseError& e) {
     const std::size_t equals = s.find(" = ");
     s = s.substr(kCannotConvert.size(), equals - kCannotConvert.size()) + ": '" +
         s.substr(equals + 3) + "' is not a value it takes";
-  } else if (s.find(" required ") != std::string::npos &&
-             s.ends_with(" missing")) {
+  } else if (s.find(" required ") != std::string::npos && s.ends_with(" missing")) {
     // "--scale: 1 required N missing"
     const std::string option = s.substr(0, s.find(':'));
     const std::string value = s.substr(s.find(" required ") + 10);
@@ -279,7 +279,8 @@ std::string manPage(const CLI::App& app, const Manual& manual) {
   for (const ManualSection& s : manual.sections) {
     out << ".SH " << roff(upper(s.title)) << '\n';
     roffParagraphs(out, s.paragraphs);
-    for (const ManualEntry& e : s.entries) out << ".TP\n.B " << roff(e.term) << '\n' << roff(e.text) << '\n';
+    for (const ManualEntry& e : s.entries)
+      out << ".TP\n.B " << roff(e.term) << '\n' << roff(e.text) << '\n';
   }
   if (!manual.seeAlso.empty()) {
     out << ".SH \"SEE ALSO\"\n";

@@ -34,10 +34,10 @@ struct ManualSection {
 };
 
 struct Manual {
-  std::string program;      // the command's name
-  std::string section;      // the manual's section, "6" for games
-  std::string summary;      // the one line of NAME, after the dash
-  std::string synopsis;     // what follows the name in SYNOPSIS, "[OPTION]..."
+  std::string program;   // the command's name
+  std::string section;   // the manual's section, "6" for games
+  std::string summary;   // the one line of NAME, after the dash
+  std::string synopsis;  // what follows the name in SYNOPSIS, "[OPTION]..."
   std::vector<std::string> description;
   std::vector<ManualSection> sections;
   std::vector<std::string> seeAlso;  // "gravelsprint-sim(6)"

@@ -48,8 +48,9 @@ const cli::Manual& gameManual() {
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
-                  {"2", "bad usage: an unknown option, a missing or malformed value, an extra "
-                        "argument, or a trace file that cannot be written"},
+                  {"2",
+                   "bad usage: an unknown option, a missing or malformed value, an extra "
+                   "argument, or a trace file that cannot be written"},
               },
           },
       },

@@ -138,7 +138,8 @@ std::vector<std::uint8_t> initialiser(const Icon& icon) {
   std::string text = "// Made by gravelsprint-icon at build time.\n";
   std::array<char, 8> hex{};
   for (std::size_t i = 0; i < icon.size(); i += 2) {
-    std::snprintf(hex.data(), hex.size(), "0x%02x,", static_cast<unsigned>((icon[i] << 4U) | icon[i + 1]));
+    std::snprintf(hex.data(), hex.size(), "0x%02x,",
+                  static_cast<unsigned>((icon[i] << 4U) | icon[i + 1]));
     text += hex.data();
     if (i % 32 == 30) text += '\n';
   }

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <span>
@@ -16,9 +16,9 @@
 #include "platform/display.h"
 #include "platform/key_tables.h"
 #include "platform/page_pixels.h"
-#include "platform/view_layout.h"
 #include "platform/sdl/window_size.h"
 #include "platform/sdl/x11_window.h"
+#include "platform/view_layout.h"
 
 namespace gs {
 
@@ -45,8 +45,8 @@ constexpr int kLongestSleepMs = 10;
 
 // libasound's own error printer, turned off: when it cannot open a device SDL tells us why,
 // and we say it in one line.
-extern "C" void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/,
-                          int /*err*/, const char* /*fmt*/, ...) {}
+extern "C" void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                          const char* /*fmt*/, ...) {}
 
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
@@ -169,8 +169,8 @@ double localSecondsSinceMidnight(std::chrono::system_clock::time_point wall) {
 
 SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
-      audio_{ToneSynth(kAudioRateHz, ToneSynth::kDefaultAmplitude *
-                                         std::clamp(settings.loudness, 0.0F, 1.0F)),
+      audio_{ToneSynth(kAudioRateHz,
+                       ToneSynth::kDefaultAmplitude * std::clamp(settings.loudness, 0.0F, 1.0F)),
              SampleClock(kAudioRateHz, kToneLeadSamples, kMaxExtraDelaySamples), 0, 1.0} {
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
   originCounter_ = SDL_GetPerformanceCounter();
@@ -208,8 +208,8 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
-  waylandLibrary_ =
-      quietLibrary<SetWaylandLog>("libwayland-client.so.0", "wl_log_set_handler_client", &quietWayland);
+  waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
+                                                "wl_log_set_handler_client", &quietWayland);
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw SdlStartFailure{sdlError("no display to open a window on"), 1};
   videoUp_ = true;
@@ -237,10 +237,12 @@ void SdlHost::openWindow() {
   // After the renderer: making one may make the window anew, and the new one would forget.
   SDL_SetWindowMinimumSize(window_, kWindowUnitWidth, kWindowUnitHeight);
 
-  pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight);
-  if (pageTexture_ == nullptr) throw SdlStartFailure{sdlError("cannot make the picture"), 1};
-  SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+  if (renderer_ != nullptr) {
+    pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (pageTexture_ == nullptr) throw SdlStartFailure{sdlError("cannot make the picture"), 1};
+    SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+  }
 
   SDL_StartTextInput();
   if (settings_.fullscreen) setFullscreen(true);
@@ -251,10 +253,19 @@ void SdlHost::openRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
       openGlOnTheCpu(renderer_)) {
-    // Drawn on the CPU either way: SDL's software renderer into the window's own X image
-    // draws the same two-step sharp picture without the rasteriser's passes and threads.
+    // Drawn on the CPU either way, so draw it in one pass straight into the window's own
+    // image, without the rasteriser's two passes, its threads and a third copy to the window.
     SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                               surface->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+      onSurface_ = true;
+      pagePixels_.assign(kPageSize, 0);
+      return;
+    }
+    // A window of another pixel format: SDL's software renderer converts.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -285,8 +296,8 @@ void SdlHost::setIcon() {
 }
 
 void SdlHost::openAudio() {
-  alsaLibrary_ = quietLibrary<SetAlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler",
-                                                   &quietAlsa);
+  alsaLibrary_ =
+      quietLibrary<SetAlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &quietAlsa);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "gravelsprint: no sound (%s); playing on silently\n", SDL_GetError());
     return;
@@ -493,6 +504,8 @@ void SdlHost::present(const Page& visible, const Palette& palette) {
 }
 
 void SdlHost::uploadPage() {
+  if (havePage_ && onSurface_)
+    pageToArgb(shownPage_, shownPalette_, pagePixels_.data(), kScreenWidth);
   if (!havePage_ || pageTexture_ == nullptr) return;
   void* pixels = nullptr;
   int pitchBytes = 0;
@@ -502,7 +515,34 @@ void SdlHost::uploadPage() {
   SDL_UnlockTexture(pageTexture_);
 }
 
+void SdlHost::drawOnSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const ViewLayout v = layoutView(surface->w, surface->h);
+  if (surface != laidOutFor_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
+    // A new window image (the window was made or resized): black bars, new taps.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    scaler_.layout(v.picture.width, v.picture.height, v.scaleX, v.scaleY);
+    laidOutFor_ = surface;
+    laidOutWidth_ = surface->w;
+    laidOutHeight_ = surface->h;
+  }
+  if (havePage_ && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(v.picture.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(v.picture.x) * 4;
+    scaler_.scale(pagePixels_.data(), reinterpret_cast<std::uint32_t*>(pixels),
+                  static_cast<std::size_t>(surface->pitch) / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
 void SdlHost::drawFrame() {
+  if (onSurface_) {
+    drawOnSurface();
+    return;
+  }
   if (renderer_ == nullptr) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/page_pixels.h"
 #include "platform/tone_synth.h"
 
 struct SDL_Window;
@@ -69,6 +71,7 @@ class SdlHost final : public Host {
   bool fullscreen() const;
   void uploadPage();
   void drawFrame();
+  void drawOnSurface();
   void releaseTextures();
   static void audioCallback(void* audio, std::uint8_t* stream, int bytes);
 
@@ -97,6 +100,13 @@ class SdlHost final : public Host {
   int sharpScaleX_ = 0;
   int sharpScaleY_ = 0;
   int maxTextureSize_ = 4096;
+  // Without a GPU the picture is scaled on the CPU straight into the window's own image.
+  bool onSurface_ = false;
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> pagePixels_;
+  const void* laidOutFor_ = nullptr;
+  int laidOutWidth_ = 0;
+  int laidOutHeight_ = 0;
   bool havePage_ = false;
   Page shownPage_{};
   Palette shownPalette_{};
