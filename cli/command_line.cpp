@@ -1,8 +1,11 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "platform/keyboard.h"
 
 namespace gs::cli {
 
@@ -169,6 +172,21 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path) {
       ->type_name("FILE");
 }
 
+CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
+  return app
+      .add_option("--key-repeat", text,
+                  "how a held key repeats: pc (after 500 ms, then 10.9 times a second, as the "
+                  "PC's keyboard did; the default), system (as the desktop repeats it) or "
+                  "DELAY_MS,RATE_HZ")
+      ->type_name("HOW")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseKeyRepeat(value) ? "" : "'" + value +
+                                                    "' is not pc, system or DELAY_MS,RATE_HZ";
+          },
+          ""));
+}
+
 CLI::Validator wholeNumber(int least, int most) {
   const bool unbounded = most == std::numeric_limits<int>::max();
   const std::string range = unbounded
@@ -252,6 +270,13 @@ std::string helpText(const CLI::App& app, const Manual& manual, std::size_t widt
     entriesText(out, s.entries, width);
   }
   return out.str();
+}
+
+bool writeManPage(const std::string& path, const CLI::App& app, const Manual& manual) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << manPage(app, manual);
+  out.close();
+  return static_cast<bool>(out);
 }
 
 std::string manPage(const CLI::App& app, const Manual& manual) {

@@ -52,6 +52,10 @@ void addStandardFlags(CLI::App& app, const Manual& manual);
 // --trace FILE: the JSON Lines trace of the run.
 CLI::Option* addTraceOption(CLI::App& app, std::string& path);
 
+// --key-repeat pc|system|DELAY_MS,RATE_HZ: how a held key repeats (platform/keyboard.h reads
+// the text; a text it cannot read is a bad command line).
+CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text);
+
 // Checks that an option's value is a whole number from least to most; most may be INT_MAX.
 CLI::Validator wholeNumber(int least, int most);
 
@@ -69,6 +73,9 @@ std::string helpText(const CLI::App& app, const Manual& manual, std::size_t widt
 
 // The manual page in roff (man(7) macros).
 std::string manPage(const CLI::App& app, const Manual& manual);
+
+// Writes manPage to path, for the build; false when it cannot be written.
+bool writeManPage(const std::string& path, const CLI::App& app, const Manual& manual);
 
 // "N", "FILE", ... as an option's value is named in the help, or empty for a flag.
 std::string valueName(const CLI::Option& option);

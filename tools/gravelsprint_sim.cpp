@@ -2,7 +2,6 @@
 // faster than real time. Our debugging tool and our record: a key script in, a trace and the
 // pictures out.
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,8 @@
 #include "app/game_flow.h"
 #include "platform/sim/sim_host.h"
 #include "tools/sim_keys.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_options.h"
+#include "tools/sim_recorder.h"
 
 namespace {
 
@@ -35,37 +35,17 @@ std::string oneLine(std::string s) {
 }
 
 int run(int argc, char** argv) {
-  CLI::App app{
-      "Runs GRAVELSPRINT from start-up on a simulated machine, far faster than real time."};
-  std::string keysPath;
-  std::string tracePath;
-  std::string framesDir;
-  double startTimeSeconds = 0.0;
-  double untilSeconds = 600.0;
-  int framesEvery = 1;
-  std::string keyRepeatText = "pc";
-  app.add_option("--keys", keysPath,
-                 "key script: 'TIME KEY', 'TIME KEY xN DT' or 'TIME hold KEY SECONDS' a line, "
-                 "# comments");
-  app.add_option("--key-repeat", keyRepeatText,
-                 "how a held key repeats: pc (500 ms, then 10.9 a second; the default), system "
-                 "(no repeats of our own) or DELAY_MS,RATE_HZ");
-  app.add_option("--start-time", startTimeSeconds,
-                 "time of day at start-up, seconds since midnight (default 0)");
-  app.add_option("--until", untilSeconds, "stop at this virtual time, seconds (default 600)");
-  app.add_option("--trace", tracePath, "write a JSON Lines trace of the run to this file");
-  auto* frames =
-      app.add_option("--frames", framesDir, "write the picture after every page copy here");
-  app.add_option("--frames-every", framesEvery, "keep every K-th picture (default 1)")
-      ->needs(frames);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return fail(kBadArguments, oneLine(e.what()) + " (see --help)");
-  }
+  gs::SimOptions o;
+  CLI::App app;
+  gs::addSimOptions(app, o);
+  if (const auto status = gs::cli::parse(app, gs::simManual(), argc, argv, std::cout, std::cerr))
+    return *status;
+  const std::string& keysPath = o.keysPath;
+  const std::string& tracePath = o.tracePath;
+  const std::string& framesDir = o.framesDir;
+  const double startTimeSeconds = o.startTimeSeconds;
+  const double untilSeconds = o.untilSeconds;
+  const int framesEvery = o.framesEvery;
 
   if (!std::isfinite(startTimeSeconds) || startTimeSeconds < 0.0 ||
       startTimeSeconds >= kSecondsPerDay)
@@ -73,9 +53,8 @@ int run(int argc, char** argv) {
   if (!std::isfinite(untilSeconds) || untilSeconds < 0.0)
     return fail(kBadArguments, "--until must be a time of 0 seconds or more");
   if (framesEvery < 1) return fail(kBadArguments, "--frames-every must be 1 or more");
-  const auto keyRepeat = gs::parseKeyRepeat(keyRepeatText);
-  if (!keyRepeat)
-    return fail(kBadArguments, "--key-repeat must be pc, system or DELAY_MS,RATE_HZ (see --help)");
+  const auto keyRepeat = gs::parseKeyRepeat(o.keyRepeat);
+  if (!keyRepeat) return fail(kBadArguments, "--key-repeat: '" + o.keyRepeat + "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
 
   std::vector<gs::KeyEvent> keys;
   if (!keysPath.empty()) {

@@ -1,11 +1,13 @@
 // GRAVELSPRINT on the real machine.
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "app/game_flow.h"
 #include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -30,13 +32,34 @@ int main(int argc, char** argv) {
   if (const auto status = gs::cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
     return *status;
 
+  // The trace file is opened before the window, so that a file that cannot be written is a bad
+  // command line, found before anything opens.
+  std::ofstream traceFile;
+  if (!options.tracePath.empty()) {
+    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
+                   options.tracePath.c_str());
+      return gs::cli::kExitBadUsage;
+    }
+  }
+
   try {
     gs::SdlHost host(hostSettings(options));
-    gs::Services dos(host);
-    gs::gameFlow(dos);
+    gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
+    gs::Services dos(host, trace);
+    gs::gameFlow(dos, trace);
   } catch (const gs::SdlStartFailure& failure) {
     std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
     return failure.exitStatus;
   }
-  return 0;
+  if (!options.tracePath.empty()) {
+    traceFile.flush();
+    if (!traceFile) {
+      std::fprintf(stderr, "gravelsprint: writing the trace file %s failed\n",
+                   options.tracePath.c_str());
+      return gs::cli::kExitFailed;
+    }
+  }
+  return gs::cli::kExitOk;
 }
