@@ -127,6 +127,13 @@ std::string roff(std::string_view text) {
   return out;
 }
 
+// A command's name: every dash is one to type.
+std::string roffName(std::string_view name) {
+  std::string out;
+  for (const char c : name) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -282,10 +289,10 @@ bool writeManPage(const std::string& path, const CLI::App& app, const Manual& ma
 std::string manPage(const CLI::App& app, const Manual& manual) {
   std::ostringstream out;
   out << ".\\\" Made by the build from the program's own option table; edit that, not this.\n";
-  out << ".TH " << roff(upper(manual.program)) << ' ' << manual.section << " \"\" \""
-      << roff(manual.program + " " + version()) << "\" \"Games\"\n";
-  out << ".SH NAME\n" << roff(manual.program) << " \\- " << roff(manual.summary) << '\n';
-  out << ".SH SYNOPSIS\n.B " << roff(manual.program) << '\n' << roff(manual.synopsis) << '\n';
+  out << ".TH " << roffName(upper(manual.program)) << ' ' << manual.section << " \"\" \""
+      << roffName(manual.program) << ' ' << roff(version()) << "\" \"Games\"\n";
+  out << ".SH NAME\n" << roffName(manual.program) << " \\- " << roff(manual.summary) << '\n';
+  out << ".SH SYNOPSIS\n.B " << roffName(manual.program) << '\n' << roff(manual.synopsis) << '\n';
   out << ".SH DESCRIPTION\n";
   roffParagraphs(out, manual.description);
   out << ".SH OPTIONS\n";
@@ -312,7 +319,7 @@ std::string manPage(const CLI::App& app, const Manual& manual) {
     std::vector<std::string> refs;
     for (const std::string& ref : manual.seeAlso) {
       const std::size_t paren = ref.find('(');
-      refs.push_back(".BR " + roff(ref.substr(0, paren)) + " " + ref.substr(paren));
+      refs.push_back(".BR " + roffName(ref.substr(0, paren)) + " " + ref.substr(paren));
     }
     out << joined(refs, ",\n") << '\n';
   }

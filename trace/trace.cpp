@@ -178,6 +178,9 @@ void TraceWriter::screenBegins(Screen s, double t) {
   // before it.
   if (s == Screen::RaceStart) rnd_.clear();
   write(Json{{"t", t}, {"ev", "screen"}, {"name", screenName(s)}});
+  // Out on disk at each new screen, a few times a run: someone watching the file (a test, a
+  // player's bug report after the window died) sees how far the game got.
+  trace_->flush();
 }
 
 void TraceWriter::raceBegins(const RaceState& race, double t) {

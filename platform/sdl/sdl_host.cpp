@@ -208,6 +208,11 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  // SDL's own log (its disk audio writer announces itself there, for one) is SDL's chatter;
+  // what matters reaches the player in our own words.
+  SDL_LogSetOutputFunction([](void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
+                              const char* /*message*/) {},
+                           nullptr);
   waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
                                                 "wl_log_set_handler_client", &quietWayland);
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
