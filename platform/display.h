@@ -70,8 +70,9 @@ class Display {
   void eraseChar();
   void newLine();
 
-  const Page& drawingPage() const { return pages_[kDrawingPage]; }
-  const Page& visiblePage() const { return pages_[kVisiblePage]; }
+  // A page's pixels; the reference holds until the next call that draws or copies.
+  const Page& drawingPage() const { return buffers_[drawingBuffer_]; }
+  const Page& visiblePage() const { return buffers_[visibleBuffer_]; }
   std::uint8_t pixel(int page, int x, int y) const;
   int backgroundColor() const { return background_; }
   int foregroundColor() const { return foreground_; }
@@ -86,9 +87,25 @@ class Display {
   void fitItem(std::size_t length);
   void printChars(std::string_view s);
   void setPixel(int x, int y, int c);
-  Page& drawing() { return pages_[kDrawingPage]; }
+  // The drawing page, to change some of its pixels.
+  Page& drawing() {
+    if (drawingBuffer_ == visibleBuffer_) splitPages(true);
+    return buffers_[drawingBuffer_];
+  }
+  // The drawing page, to overwrite every pixel of it.
+  Page& drawingToOverwrite() {
+    if (drawingBuffer_ == visibleBuffer_) splitPages(false);
+    return buffers_[drawingBuffer_];
+  }
+  void splitPages(bool keepPixels);
 
-  alignas(64) Page pages_[2]{};
+  // The two pages live in two buffers, but which buffer holds which page changes: copyPage only
+  // makes both pages name the drawing page's buffer, and the first drawing after it moves the
+  // drawing page to the other buffer. A race frame starts by painting the whole page, so its
+  // copy of the page is never made.
+  alignas(64) std::array<Page, 2> buffers_{};
+  std::size_t drawingBuffer_ = kDrawingPage;
+  std::size_t visibleBuffer_ = kVisiblePage;
   int background_ = 0;
   int foreground_ = 15;
   int row_ = 1;
