@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/numbers.h"
 
@@ -43,15 +42,6 @@ std::size_t pixelIndex(int x, int y) {
   return static_cast<std::size_t>(y * kScreenWidth + x);
 }
 
-// For every glyph row (bit 7 the leftmost pixel), 0xFF in the pixels that are set.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphRowMasks = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> masks{};
-  for (unsigned bits = 0; bits < 256; ++bits)
-    for (unsigned gx = 0; gx < 8; ++gx)
-      masks[bits][gx] = ((bits >> (7U - gx)) & 1U) != 0 ? std::uint8_t{0xFF} : std::uint8_t{0};
-  return masks;
-}();
-
 // Runs of pixels (rows of boxes, sprites and fills) move in blocks of the widest kind that fits
 // in the run, the last block ending flush at the run's end over the one before it, so a run of
 // any length takes a few stores and no library call. Blocks of 64 pixels are as wide as the
@@ -60,27 +50,34 @@ using Pixels64 = std::uint8_t __attribute__((vector_size(64)));
 using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
 using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
 
+// Names a block type for the generic lambdas below.
+template <class T>
+struct BlockOf {
+  using type = T;
+};
+
 template <class Run>
 [[gnu::always_inline]] inline void inBlocksFor(std::size_t n, Run run) {
   if (n >= sizeof(Pixels64)) {
-    run.template operator()<Pixels64>();
+    run(BlockOf<Pixels64>{});
   } else if (n >= sizeof(Pixels32)) {
-    run.template operator()<Pixels32>();
+    run(BlockOf<Pixels32>{});
   } else if (n >= sizeof(Pixels16)) {
-    run.template operator()<Pixels16>();
+    run(BlockOf<Pixels16>{});
   } else if (n >= sizeof(std::uint64_t)) {
-    run.template operator()<std::uint64_t>();
+    run(BlockOf<std::uint64_t>{});
   } else if (n >= sizeof(std::uint32_t)) {
-    run.template operator()<std::uint32_t>();
+    run(BlockOf<std::uint32_t>{});
   } else if (n >= sizeof(std::uint16_t)) {
-    run.template operator()<std::uint16_t>();
+    run(BlockOf<std::uint16_t>{});
   } else if (n == 1) {
-    run.template operator()<std::uint8_t>();
+    run(BlockOf<std::uint8_t>{});
   }
 }
 
 [[gnu::always_inline]] inline void fillRun(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
-  inBlocksFor(n, [&]<class Block>() {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
     Block b;
     std::memset(&b, value, sizeof b);
     for (std::size_t at = 0; at + sizeof b < n; at += sizeof b) std::memcpy(dst + at, &b, sizeof b);
@@ -90,7 +87,8 @@ template <class Run>
 
 [[gnu::always_inline]] inline void copyRun(std::uint8_t* dst, const std::uint8_t* src,
                                            std::size_t n) {
-  inBlocksFor(n, [&]<class Block>() {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
     Block tail;
     std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
     for (std::size_t at = 0; at + sizeof tail < n; at += sizeof tail) {
@@ -106,7 +104,8 @@ template <class Run>
 // were, so the pixels it shares with the block before it come out the same from both.
 [[gnu::always_inline]] inline void xorRun(std::uint8_t* dst, const std::uint8_t* src,
                                           std::size_t n) {
-  inBlocksFor(n, [&]<class Block>() {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
     // The adapter keeps four bits of an attribute.
     Block low;
     std::memset(&low, 15, sizeof low);
@@ -167,7 +166,7 @@ struct OpenPixels {
 static_assert(std::endian::native == std::endian::little, "OpenPixels reads pixels as words");
 
 // Whole boxes and images a row at a time. The road and the finish band, 181 pixels wide, took
-// a fifth of a frame in 16-byte stores; the processor's widest stores more than halve that.
+// an eighth of a race frame in 16-byte stores; the processor's widest stores cut that by a third.
 GS_WIDEST_STORES void fillRows(std::uint8_t* first, std::uint8_t value, std::size_t width,
                                std::size_t rows) {
   for (std::size_t r = 0; r < rows; ++r) fillRun(first + r * kScreenWidth, value, width);
@@ -200,14 +199,18 @@ const Palette& egaColors() {
 }
 
 int roundToInt(float v) {
-  if (std::isnan(v)) return 0;
-  // Adding and taking away 2^23 leaves a float below that in magnitude rounded to a whole
-  // number, to nearest with ties to even, as nearbyint does, without the call into the maths
-  // library that every plotted pixel would otherwise pay.
-  constexpr float kRoundingOffset = 8388608.0F;
-  const float m = std::fabs(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
-  const auto whole = static_cast<int>((m + kRoundingOffset) - kRoundingOffset);
-  return std::signbit(v) ? -whole : whole;
+  // Adding 1.5 x 2^23 to a float of magnitude below 2^22 leaves the nearest whole number, ties
+  // to even as nearbyint rounds, in the low bits of the sum: no call into the maths library for
+  // every plotted pixel. NaN fails both comparisons and becomes 0.
+  constexpr float kRoundingOffset = 12582912.0F;
+  constexpr std::int32_t kOffsetBits = 0x4B400000;
+  const float held = v >= -kCoordinateLimit  ? std::min(v, kCoordinateLimit)
+                     : v < -kCoordinateLimit ? -kCoordinateLimit
+                                             : 0.0F;
+  const float sum = held + kRoundingOffset;
+  std::int32_t bits = 0;
+  std::memcpy(&bits, &sum, sizeof bits);
+  return bits - kOffsetBits;
 }
 
 Display::Display() {
@@ -420,6 +423,16 @@ void Display::drawCircle(float x, float y, float r, float c) {
     for (int dy = 0; dy <= ry; ++dy) plot4(0, dy);
     return;
   }
+  // The race draws both bushes with one radius every frame: their outline is worked out once.
+  if (rx != circleRadii_.first || ry != circleRadii_.second) {
+    circleRadii_ = {rx, ry};
+    traceQuadrant(rx, ry, circleQuadrant_);
+  }
+  for (const auto& [dx, dy] : circleQuadrant_) plot4(dx, dy);
+}
+
+void Display::traceQuadrant(int rx, int ry, std::vector<std::pair<int, int>>& points) {
+  points.clear();
   // One quadrant, walked from the top (0, ry) to the side (rx, 0): each step goes right, down or
   // both, whichever lands nearest the ellipse, which keeps the outline 8-connected and closed
   // to a 4-connected fill. The other quadrants are its mirror images.
@@ -439,7 +452,7 @@ void Display::drawCircle(float x, float y, float r, float c) {
   const auto emit = [&](int nx, int ny) {
     const bool redundant = haveKept && std::abs(nx - keptX) <= 1 && std::abs(ny - keptY) <= 1;
     if (havePending && !redundant) {
-      plot4(pendX, pendY);
+      points.emplace_back(pendX, pendY);
       keptX = pendX;
       keptY = pendY;
       haveKept = true;
@@ -471,7 +484,7 @@ void Display::drawCircle(float x, float y, float r, float c) {
     py = bestY;
     emit(px, py);
   }
-  plot4(pendX, pendY);
+  points.emplace_back(pendX, pendY);
 }
 
 Sprite Display::captureSprite(float x1, float y1, float x2, float y2) const {
@@ -533,19 +546,16 @@ void Display::locate(float row, float col) {
 }
 
 void Display::putCell(int row, int col, char ch) {
-  const auto& glyph = fontGlyph(ch);
-  const auto fg = static_cast<std::uint8_t>(foreground_);
-  Page& page = drawing();
-  const int x0 = (col - 1) * 8;
-  const int y0 = (row - 1) * 8;
-  // A glyph row becomes its eight pixels in one step: each set bit selects a byte of the
-  // foreground attribute repeated eight times.
-  const std::uint64_t foreground = fg * 0x0101010101010101ULL;
-  for (int gy = 0; gy < 8; ++gy) {
-    std::uint64_t cells = 0;
-    std::memcpy(&cells, kGlyphRowMasks[glyph[static_cast<std::size_t>(gy)]].data(), sizeof cells);
-    cells &= foreground;
-    std::memcpy(&page[pixelIndex(x0, y0 + gy)], &cells, sizeof cells);
+  const auto& masks = glyphPixelMasks(ch);
+  std::uint8_t* const cell = &drawing()[pixelIndex((col - 1) * 8, (row - 1) * 8)];
+  // A glyph row becomes its eight pixels in one step: the row's mask keeps the foreground
+  // attribute, repeated eight times, in the pixels that are set.
+  const std::uint64_t foreground = static_cast<std::uint64_t>(foreground_) * 0x0101010101010101ULL;
+  for (std::size_t gy = 0; gy < masks.size(); ++gy) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, masks[gy].data(), sizeof pixels);
+    pixels &= foreground;
+    std::memcpy(cell + gy * kScreenWidth, &pixels, sizeof pixels);
   }
 }
 
@@ -591,9 +601,9 @@ void Display::printText(std::string_view s, bool lineEnd) {
 
 void Display::printNumber(float v) {
   typedCells_.clear();
-  const std::string s = formatNumber(v);
-  fitItem(s.size());
-  printChars(s);
+  const NumberText text = listForm(v);
+  fitItem(text.length);
+  printChars(text.view());
 }
 
 void Display::echoChar(char c) {

@@ -30,6 +30,9 @@ const Palette& egaColors();
 // The 8x8 glyph of a character, top row first, bit 7 the leftmost pixel. Codes outside the
 // printable range 32..126 show as a blank cell.
 const std::array<std::uint8_t, 8>& fontGlyph(char c);
+// The same glyph a row of eight pixels at a time: 0xFF for each pixel that is set, 0 for the
+// others, leftmost pixel first.
+const std::array<std::array<std::uint8_t, 8>, 8>& glyphPixelMasks(char c);
 
 // Rounds a float coordinate or attribute to the nearest integer, ties to even. Values beyond
 // +-32767 (far off any screen) are held there and NaN gives 0, so every drawing loop stays short.
@@ -98,6 +101,7 @@ class Display {
     return buffers_[drawingBuffer_];
   }
   void splitPages(bool keepPixels);
+  static void traceQuadrant(int rx, int ry, std::vector<std::pair<int, int>>& points);
 
   // The two pages live in two buffers, but which buffer holds which page changes: copyPage only
   // makes both pages name the drawing page's buffer, and the first drawing after it moves the
@@ -118,6 +122,9 @@ class Display {
   std::vector<int> fillStack_;
   std::vector<std::uint8_t> fillSeen_;
   std::uint8_t fillMark_ = 0;
+  // The outline points of one quadrant of the last ellipse drawn, and its radii.
+  std::vector<std::pair<int, int>> circleQuadrant_;
+  std::pair<int, int> circleRadii_{-1, -1};
 };
 
 }  // namespace gs

@@ -186,6 +186,29 @@ TEST(DisplayFastPaths, PagesAfterACopyAreThoseOfARealCopy) {
   }
 }
 
+// The display keeps the last outline it traced; one display drawing many radii in turn, the
+// same radius twice in a row included, draws each as a fresh display does.
+TEST(DisplayFastPaths, EllipsesDrawnInTurnMatchFreshOnes) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> radius(0.0F, 70.0F);
+  // 9.6 and 10.4 both have a horizontal radius of 10, but vertical radii of 8 and 9.
+  std::vector<float> radii{9.6F, 10.4F, 10.4F, 9.6F};
+  for (int k = 0; k < 300; ++k)
+    radii.push_back(k % 3 == 2 ? radius(rng) : static_cast<float>(k % 20));
+  Display d;
+  d.setScreenMode();
+  for (const float r : radii) {
+    const float cx = static_cast<float>(rng() % 320);
+    const float cy = static_cast<float>(rng() % 200);
+    d.clearScreen();
+    d.drawCircle(cx, cy, r, 12);
+    Display fresh;
+    fresh.setScreenMode();
+    fresh.drawCircle(cx, cy, r, 12);
+    ASSERT_EQ(d.drawingPage(), fresh.drawingPage()) << "radius " << r;
+  }
+}
+
 TEST(DisplayFastPaths, RoundingIsToNearestWithTiesToEven) {
   // Every quarter and a scatter of other fractions over the whole coordinate range, and the
   // values just beside each half.
