@@ -65,7 +65,7 @@ class PadKeys {
   static constexpr float kStickPress = 0.5F;
   static constexpr float kStickRelease = 0.4F;
 
-  explicit PadKeys(std::uint32_t padIndex = 0) : pad_(padIndex) {}
+  explicit PadKeys(std::uint32_t padIndex) : pad_(padIndex) {}
 
   // A button or D-pad direction went down or up.
   PadEvents button(double t, PadControl c, bool down);

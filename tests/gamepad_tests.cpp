@@ -71,7 +71,7 @@ TEST(Gamepad, AButtonGoesDownOnceAndUpOnce) {
 }
 
 TEST(Gamepad, TheStickHasADeadZoneThatDoesNotChatter) {
-  PadKeys pad;
+  PadKeys pad(0);
   struct Step {
     float x;
     std::vector<KeyEventKind> kinds;
@@ -107,7 +107,7 @@ class ScreenLog final : public GameWatcher {
 
 TEST(Gamepad, APadAloneStartsARaceDrivesGivesUpAndRacesAgain) {
   SimHost host(0.0, 40.0);
-  PadKeys pad;
+  PadKeys pad(0);
   std::vector<KeyEvent> events;
   const auto add = [&events](const PadEvents& e) {
     for (std::size_t i = 0; i < e.count; ++i) events.push_back(e.events[i]);

@@ -128,6 +128,7 @@ SdlHost::SdlHost()
     if (videoUp_) SDL_Quit();
     throw;
   }
+  openPads();
   openAudio();
 }
 
@@ -141,6 +142,7 @@ SdlHost::~SdlHost() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (audioCloser.joinable()) audioCloser.join();
+  pads_.stop();
   SDL_Quit();
 }
 
@@ -183,6 +185,12 @@ void SdlHost::openWindow() {
 
   SDL_StartTextInput();
   drawFrame();
+}
+
+void SdlHost::openPads() {
+  // Without pad support the keyboard still plays; there is nothing to tell. Like the keys, a
+  // pad only plays the window that has the focus (SDL's default).
+  pads_.start();
 }
 
 void SdlHost::openAudio() {
@@ -260,8 +268,12 @@ bool SdlHost::quitRequested() {
 }
 
 void SdlHost::queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press) {
+  queueEvent(KeyEvent{now(), kind, key, press});
+}
+
+void SdlHost::queueEvent(const KeyEvent& e) {
   if (pendingCount_ == kPendingKeys) return;
-  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = KeyEvent{now(), kind, key, press};
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = e;
   ++pendingCount_;
 }
 
@@ -340,8 +352,11 @@ void SdlHost::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
       drawFrame();
       break;
-    default:
+    default: {
+      const PadEvents pad = pads_.handle(e, now());
+      for (std::size_t i = 0; i < pad.count; ++i) queueEvent(pad.events[i]);
       break;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/tone_synth.h"
 
 struct SDL_Window;
@@ -50,9 +51,11 @@ class SdlHost final : public Host {
 
   void openWindow();
   void openAudio();
+  void openPads();
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press);
+  void queueEvent(const KeyEvent& e);
   void toggleFullscreen();
   void uploadPage();
   void drawFrame();
@@ -87,6 +90,7 @@ class SdlHost final : public Host {
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;
   double chainEndSeconds_ = -1.0;
