@@ -1,5 +1,6 @@
 #include "app/game_flow.h"
 
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
@@ -26,27 +27,15 @@ const char* screenName(Screen s) {
   return "?";
 }
 
-const char* frameEndName(FrameEnd e) {
-  switch (e) {
-    case FrameEnd::Next:
-      return "next";
-    case FrameEnd::Leg:
-      return "leg";
-    case FrameEnd::Finished:
-      return "finished";
-    case FrameEnd::Crash:
-      return "crash";
-    case FrameEnd::Esc:
-      return "esc";
-  }
-  return "?";
+Screen screenAfterRace(FrameEnd end) {
+  return end == FrameEnd::Finished ? Screen::Finished : Screen::GameOver;
 }
 
 void drawMenuBackdrop(Services& dos) {
   dos.fillBox(0, 0, 320, 200, 2);
-  dos.fillBox(70, 0, 250, 200, 14);
-  dos.drawLine(70, 0, 70, 200, 8);
-  dos.drawLine(250, 0, 250, 200, 8);
+  dos.fillBox(kRoadLeftX, 0, kRoadRightX, 200, 14);
+  dos.drawLine(kRoadLeftX, 0, kRoadLeftX, 200, kRoadEdgeColor);
+  dos.drawLine(kRoadRightX, 0, kRoadRightX, 200, kRoadEdgeColor);
 }
 
 Screen runScreen(Game& g, Screen s) {
@@ -59,8 +48,10 @@ Screen runScreen(Game& g, Screen s) {
       return setupScreen(g);
     case Screen::Garage:
       return garageScreen(g);
-    case Screen::RaceStart:
-      return startRace(g);
+    case Screen::RaceStart: {
+      RaceContext race = g.raceContext();
+      return screenAfterRace(startRace(race));
+    }
     case Screen::Finished:
       return finishedScreen(g);
     case Screen::GameOver:

@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/game_context.h"
 #include "platform/sim/sim_host.h"
+#include "race/race_context.h"
 #include "race/race_loop.h"
 
 namespace gs::bench {
@@ -19,7 +19,7 @@ class ClockOnlyHost final : public Host {
   double now() override { return now_; }
   double timeOfDayAtStart() override { return 0.0; }
   void waitUntil(double t, bool /*endOnKey*/) override { now_ = std::max(now_, t); }
-  bool takeKey(KeyPress& /*out*/) override { return false; }
+  bool takeKeyEvent(KeyEvent& /*out*/) override { return false; }
   void present(const Page& /*visible*/, const Palette& /*palette*/) override {}
   void startTone(float /*freqHz*/, double /*startTime*/, double /*durationSeconds*/) override {}
   bool quitRequested() override { return false; }
@@ -41,8 +41,8 @@ struct GameOn {
   GameSettings settings;
   RaceState race;
   SpriteBank bank;
-  GameWatcher watcher;
-  Game g{dos, settings, race, bank, watcher};
+  RaceWatcher watcher;
+  RaceContext g{dos, settings, race, bank, watcher};
 
   explicit GameOn(HostType h) : host(std::move(h)) {
     dos.setScreenMode();

@@ -14,20 +14,20 @@ namespace {
 
 // Every stage of one frame in the loop's order, all of them drawing; a frame that found the
 // obstacle passed would begin a new leg instead, which the busy frame never does.
-void runFrame(Game& g) {
+void runFrame(RaceContext& g) {
   if (advanceRace(g)) return;
   applyControls(g);
   drawRoad(g);
   steerAndDrawOpponents(g);
-  if (!advanceScenery(g)) {
+  if (advanceScenery(g)) {
     startLeg(g);
     return;
   }
   drawSceneryAndPlayerCar(g);
   playEngineTone(g);
   drawOpponentDust(g);
-  if (!drawHud(g)) return;
-  if (!resolveCollisions(g)) return;
+  if (drawHud(g)) return;
+  if (resolveCollisions(g)) return;
   presentFrame(g);
 }
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_FrameBaseline);
 
 // Steers round the obstacle at full speed, one key a frame, so a race runs to the finish at the
 // pace the engine tones set.
-class Driver final : public GameWatcher {
+class Driver final : public RaceWatcher {
  public:
   explicit Driver(SimHost& host) : host_(host) {}
   void frameEnds(int /*frame*/, const std::string* /*key*/, FrameEnd end, const RaceState& r,
@@ -123,8 +123,8 @@ void BM_WholeRace(benchmark::State& state) {
     GameSettings settings;
     RaceState race;
     Driver driver(host);
-    Game g{dos, settings, race, bank, driver};
-    const Screen end = startRace(g);
+    RaceContext g{dos, settings, race, bank, driver};
+    const FrameEnd end = startRace(g);
     benchmark::DoNotOptimize(end);
     frames += driver.frames;
   }

@@ -128,9 +128,9 @@ class SoakHost final : public Host {
     if (endOnKey) target = std::min(target, nextKeyTime_);
     advanceTo(target);
   }
-  bool takeKey(KeyPress& out) override {
+  bool takeKeyEvent(KeyEvent& out) override {
     if (nextKeyTime_ > now_) return false;
-    out = nextKey_;
+    out = KeyEvent{nextKeyTime_, KeyEventKind::Press, 0, nextKey_};
     nextKeyTime_ = now_ + player_.next(nextKey_);
     return true;
   }

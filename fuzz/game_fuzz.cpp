@@ -30,13 +30,38 @@ constexpr double kSecondsAfterLastKey = 8.0;
 
 // The keys that mean something somewhere, and a few that mean nothing.
 constexpr std::array<gs::KeyPress, 32> kKeys{{
-    {0, 72},  {0, 75},  {0, 77},  {0, 80},  // arrows
-    {0, 72},  {0, 72},  {0, 75},  {0, 77},  // more arrows: the race wants many
-    {'x', 0}, {'z', 0}, {27, 0},            // sharp steering, Esc
-    {'n', 0}, {'s', 0}, {'g', 0}, {'e', 0}, {'r', 0}, {'m', 0}, {'0', 0},
-    {'1', 0}, {'2', 0}, {'3', 0}, {'5', 0}, {'8', 0}, {'9', 0}, {'.', 0},
-    {'-', 0}, {'E', 0}, {13, 0},  {8, 0},  // point, sign, exponent, Enter, Backspace
-    {' ', 0}, {'N', 0}, {0, 59},           // a blank, a capital, F1
+    {0, gs::kScanUp},
+    {0, gs::kScanLeft},
+    {0, gs::kScanRight},
+    {0, gs::kScanDown},  // arrows
+    {0, gs::kScanUp},
+    {0, gs::kScanUp},
+    {0, gs::kScanLeft},
+    {0, gs::kScanRight},  // and more
+    {'x', 0},
+    {'z', 0},
+    {27, 0},  // sharp steering, Esc
+    {'n', 0},
+    {'s', 0},
+    {'g', 0},
+    {'e', 0},
+    {'r', 0},
+    {'m', 0},
+    {'0', 0},
+    {'1', 0},
+    {'2', 0},
+    {'3', 0},
+    {'5', 0},
+    {'8', 0},
+    {'9', 0},
+    {'.', 0},
+    {'-', 0},
+    {'E', 0},
+    {13, 0},
+    {8, 0},  // point, sign, exponent, Enter, Backspace
+    {' ', 0},
+    {'N', 0},
+    {0, 59},  // a blank, a capital, F1
 }};
 
 constexpr std::uint8_t kFirstAutopilot = 0xF8;
@@ -96,9 +121,9 @@ class SanityWatcher final : public gs::GameWatcher {
   // One press a frame: Up, or a step towards the side of the road the obstacle leaves open.
   void drive(const gs::RaceState& r, double t) {
     const float target = r.obstacleX >= 110.0F ? 90.0F : r.obstacleX + 48.0F;
-    gs::KeyPress k{0, 72};
-    if (r.speed > 0.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
-    if (r.speed > 0.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
+    gs::KeyPress k{0, gs::kScanUp};
+    if (r.speed > 0.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = gs::kScanRight;
+    if (r.speed > 0.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = gs::kScanLeft;
     host_.addKey(t, k);
   }
 

@@ -535,8 +535,14 @@ void Display::splitPages(bool keepPixels) {
   drawingBuffer_ = other;
 }
 
-void Display::copyPage() {
+bool Display::copyPage() {
+  // Nothing drawn since the last copy: the visible page is this very picture.
+  if (drawingBuffer_ == visibleBuffer_) return false;
+  // The menus draw the same picture again every refresh; comparing up to the first difference
+  // costs no more than a copy would, and tells the services whether there is anything new.
+  const bool changed = buffers_[drawingBuffer_] != buffers_[visibleBuffer_];
   visibleBuffer_ = drawingBuffer_;
+  return changed;
 }
 
 void Display::locate(float row, float col) {

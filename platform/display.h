@@ -60,8 +60,9 @@ class Display {
   void drawCircle(float x, float y, float r, float c);
   Sprite captureSprite(float x1, float y1, float x2, float y2) const;
   void putSprite(float x, float y, const Sprite& s, PutMode mode);
-  // Copies the drawing page onto the visible page (the services then show it).
-  void copyPage();
+  // Copies the drawing page onto the visible page (the services then show it). Returns false
+  // when the visible page already held that very picture.
+  bool copyPage();
 
   void locate(float row, float col);
   void printText(std::string_view s, bool lineEnd);

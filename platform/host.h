@@ -26,11 +26,29 @@ struct Rgb {
 using Palette = std::array<Rgb, 16>;
 
 // A key press as the keyboard delivers it: a character code 1..255, or code 0 with the scan
-// code of an extended key (the arrows: 72 up, 75 left, 77 right, 80 down).
+// code of an extended key (the arrows; platform/sound_keys.h names their scan codes).
 struct KeyPress {
   std::uint8_t code = 0;
   std::uint8_t scan = 0;
   friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// What a key did, as the host saw it. The keyboard model above the seam (platform/keyboard.h)
+// turns these into presses, so a held key repeats the same on every host.
+enum class KeyEventKind : std::uint8_t {
+  Down,    // a key went down
+  Up,      // and came up again
+  Repeat,  // the operating system's own auto-repeat of a held key
+  Press,   // one press with no key held: a scripted tap, text typed without a key
+  AllUp,   // every key counts as released (the window lost focus, the page was hidden)
+};
+
+struct KeyEvent {
+  double time = 0.0;  // host seconds, on the now() timeline
+  KeyEventKind kind = KeyEventKind::Press;
+  std::uint32_t key = 0;  // the host's own number for the physical key (Down, Up, Repeat)
+  KeyPress press;         // what the key types (Down, Repeat, Press)
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 class Host {
@@ -42,10 +60,10 @@ class Host {
   // Local time of day, in seconds since midnight, at the moment now() was 0.
   virtual double timeOfDayAtStart() = 0;
   // Returns once now() >= t, or earlier when a quit is requested or, with endOnKey, when a key
-  // press arrives that takeKey has not handed over yet.
+  // event arrives that takeKeyEvent has not handed over yet.
   virtual void waitUntil(double t, bool endOnKey) = 0;
-  // Hands over the oldest key press that has arrived by now(); false when there is none.
-  virtual bool takeKey(KeyPress& out) = 0;
+  // Hands over the oldest key event that has arrived by now(); false when there is none.
+  virtual bool takeKeyEvent(KeyEvent& out) = 0;
   // Makes the page visible at once.
   virtual void present(const Page& visible, const Palette& palette) = 0;
   // A square-wave tone from host time startTime (never earlier than the last tone's end).

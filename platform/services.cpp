@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -67,32 +68,38 @@ float Random::next() {
   return static_cast<float>(out >> 8U) * 0x1p-24F;
 }
 
-Services::Services(Host& host) : host_(host), watcher_(nullWatcher_) {}
+Services::Services(Host& host, KeyRepeat repeat)
+    : host_(host), watcher_(nullWatcher_), keyboard_(repeat) {}
 
-Services::Services(Host& host, ServiceWatcher& watcher) : host_(host), watcher_(watcher) {}
+Services::Services(Host& host, ServiceWatcher& watcher, KeyRepeat repeat)
+    : host_(host), watcher_(watcher), keyboard_(repeat) {}
 
 void Services::checkQuit() {
   if (host_.quitRequested()) throw ProgramEnd{};
 }
 
 std::size_t Services::collectKeys() {
-  std::size_t taken = 0;
-  KeyPress k;
-  while (host_.takeKey(k)) {
-    keys_.push(k);
-    ++taken;
-  }
-  return taken;
+  const double t = host_.now();
+  std::size_t made = 0;
+  KeyEvent e;
+  while (host_.takeKeyEvent(e)) made += keyboard_.handle(e, keys_);
+  return made + keyboard_.advance(t, keys_);
+}
+
+void Services::waitForKeyUntil(double t) {
+  host_.waitUntil(std::min(t, keyboard_.nextRepeat()), true);
 }
 
 void Services::wait(double t) {
   // Only a wait that takes time counts for the idle pacing: a retrace wait that finds the
   // display already in its retrace, run again and again with nothing else, is a loop that
   // never waits and would stop the simulated clock.
-  if (host_.now() < t) waitedSinceCopy_ = true;
-  while (host_.now() < t) {
+  double now = host_.now();
+  if (now < t) waitedSinceCopy_ = true;
+  while (now < t) {
     host_.waitUntil(t, false);
     checkQuit();
+    now = host_.now();
   }
 }
 
@@ -100,8 +107,13 @@ void Services::setColor(float fg, float bg) {
   const int before = display_.backgroundColor();
   display_.setColor(fg, bg);
   // A palette change shows on the visible page at once, without a page copy.
-  if (display_.backgroundColor() != before)
-    host_.present(display_.visiblePage(), display_.shownPalette());
+  if (display_.backgroundColor() != before) present();
+}
+
+void Services::present() {
+  presentedPalette_ = display_.shownPalette();
+  presented_ = true;
+  host_.present(display_.visiblePage(), presentedPalette_);
 }
 
 void Services::copyPage() {
@@ -109,9 +121,11 @@ void Services::copyPage() {
   // at the emulated display's refresh rate instead. Loops that wait anyway are untouched.
   if (!waitedSinceCopy_) wait(refreshStart(lastRefresh(host_.now()) + 1.0));
   waitedSinceCopy_ = false;
-  display_.copyPage();
+  const bool changed = display_.copyPage();
   ++copies_;
-  host_.present(display_.visiblePage(), display_.shownPalette());
+  // Every host is spared a picture it already shows: the menus copy the same page every
+  // refresh, and drawing it again would only burn power.
+  if (changed || !presented_ || display_.shownPalette() != presentedPalette_) present();
   watcher_.pageCopied(copies_, display_.visiblePage(), display_.backgroundColor(), host_.now());
   checkQuit();
 }
@@ -155,7 +169,7 @@ void Services::sleepSeconds(float seconds) {
   const double end = host_.now() + static_cast<double>(seconds);
   while (host_.now() < end) {
     waitedSinceCopy_ = true;
-    host_.waitUntil(end, true);
+    waitForKeyUntil(end);
     checkQuit();
     if (collectKeys() > 0) break;
   }
@@ -186,7 +200,7 @@ KeyPress Services::waitForKey() {
       return k;
     }
     waitedSinceCopy_ = true;
-    host_.waitUntil(std::numeric_limits<double>::infinity(), true);
+    waitForKeyUntil(std::numeric_limits<double>::infinity());
     checkQuit();
   }
 }

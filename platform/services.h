@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/sound_keys.h"
 
 namespace gs {
@@ -18,8 +19,8 @@ struct ProgramEnd {};
 
 class Services {
  public:
-  explicit Services(Host& host);
-  Services(Host& host, ServiceWatcher& watcher);
+  explicit Services(Host& host, KeyRepeat repeat = {});
+  Services(Host& host, ServiceWatcher& watcher, KeyRepeat repeat = {});
 
   // --- display (pure drawing, forwarded) ---
   void setScreenMode() { display_.setScreenMode(); }
@@ -67,9 +68,13 @@ class Services {
   int copies() const { return copies_; }
 
  private:
-  // Moves the presses that have reached the host into the queue; returns how many arrived.
+  // Moves the presses of the key events that have reached the host, and the repeats due by now,
+  // into the queue; returns how many there were.
   std::size_t collectKeys();
+  // A wait that ends on a key ends on the next repeat of a held key too.
+  void waitForKeyUntil(double t);
   void wait(double t);
+  void present();
   void checkQuit();
   // Blocks until a key press is queued and returns it (for the typed number).
   KeyPress waitForKey();
@@ -78,10 +83,14 @@ class Services {
   ServiceWatcher nullWatcher_;
   ServiceWatcher& watcher_;
   Display display_;
+  Keyboard keyboard_;
   KeyQueue keys_;
   Random random_;
   double toneEnd_ = 0.0;
   bool waitedSinceCopy_ = false;
+  // What the host shows now, so a picture already on the screen is not handed over again.
+  bool presented_ = false;
+  Palette presentedPalette_{};
   int copies_ = 0;
 };
 

@@ -19,11 +19,17 @@ constexpr double ticksToSeconds(double ticks) {
   return ticks / kTicksPerSecond;
 }
 
-// Extended keys as pollKey returns them: NUL plus the scan code.
-inline const std::string kKeyUp = std::string("\0H", 2);     // 72
-inline const std::string kKeyLeft = std::string("\0K", 2);   // 75
-inline const std::string kKeyRight = std::string("\0M", 2);  // 77
-inline const std::string kKeyDown = std::string("\0P", 2);   // 80
+// The PC keyboard's scan codes of the arrow keys, which arrive as NUL plus the scan code.
+inline constexpr std::uint8_t kScanUp = 72;
+inline constexpr std::uint8_t kScanLeft = 75;
+inline constexpr std::uint8_t kScanRight = 77;
+inline constexpr std::uint8_t kScanDown = 80;
+
+// Extended keys as pollKey returns them.
+inline const std::string kKeyUp{'\0', static_cast<char>(kScanUp)};
+inline const std::string kKeyLeft{'\0', static_cast<char>(kScanLeft)};
+inline const std::string kKeyRight{'\0', static_cast<char>(kScanRight)};
+inline const std::string kKeyDown{'\0', static_cast<char>(kScanDown)};
 inline const std::string kKeyEsc = std::string("\x1b", 1);
 inline constexpr std::uint8_t kCodeEnter = 13;
 inline constexpr std::uint8_t kCodeBackspace = 8;

@@ -1,20 +1,17 @@
 #include <array>
 #include <utility>
 
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
 
 namespace {
 
-constexpr float kCarWidth = 14.0F;
-constexpr float kCarHeight = 26.0F;
-constexpr float kObstacleWidth = 40.0F;
 // The obstacle reaches the player's car only inside this band of its top edge.
 constexpr float kObstacleHitTopY = 120.0F;
 constexpr float kObstacleHitBottomY = 196.0F;
-// The player's car: top row, middle row, first row below it.
-constexpr float kPlayerTopY = 140.0F;
+// The player's car: middle row and first row below it.
 constexpr float kPlayerMiddleY = 153.0F;
 constexpr float kPlayerBelowY = 166.0F;
 constexpr float kPush = 5.0F;
@@ -34,7 +31,7 @@ constexpr float kCrashCentreY = 148.0F;
 constexpr float kCrashRedColor = 12.0F;
 constexpr float kCrashYellowColor = 14.0F;
 
-void hitObstacle(Game& g) {
+void hitObstacle(RaceContext& g) {
   RaceState& race = g.race;
   if (race.obstacleY > kObstacleHitTopY && race.obstacleY < kObstacleHitBottomY &&
       race.playerX + kCarWidth > race.obstacleX && race.obstacleX + kObstacleWidth > race.playerX) {
@@ -52,7 +49,7 @@ bool touchesPlayer(const RaceState& race, int k) {
 }
 
 // One contact: the player pushed by playerStep, the opponent the other way, speed by speedStep.
-void contact(Game& g, int k, float playerStep, float speedStep) {
+void contact(RaceContext& g, int k, float playerStep, float speedStep) {
   RaceState& race = g.race;
   race.body = race.body - kContactDamage;
   race.playerX = race.playerX + playerStep;
@@ -61,7 +58,7 @@ void contact(Game& g, int k, float playerStep, float speedStep) {
   g.dos.sound(kHitHz, kHitTicks);
 }
 
-void bumpOpponent(Game& g, int k) {
+void bumpOpponent(RaceContext& g, int k) {
   RaceState& race = g.race;
   // The second test of each row sees the first one's push; only a car at least 4 pixels to the
   // player's right comes out of it pushed apart, the rest are charged twice and stay put.
@@ -80,7 +77,7 @@ void bumpOpponent(Game& g, int k) {
     contact(g, k, kPush, 1.0F);
 }
 
-void bumpOpponentPairs(Game& g) {
+void bumpOpponentPairs(RaceContext& g) {
   RaceState& race = g.race;
   for (const auto& [j, k] : kOpponentPairs) {
     if (race.opponentX[k] + kCarWidth > race.opponentX[j] &&
@@ -95,15 +92,16 @@ void bumpOpponentPairs(Game& g) {
 
 }  // namespace
 
-bool resolveCollisions(Game& g) {
+std::optional<FrameEnd> resolveCollisions(RaceContext& g) {
   hitObstacle(g);
   for (int k = 1; k <= 3; ++k) bumpOpponent(g, k);
   bumpOpponentPairs(g);
   const float body = g.race.body;
-  return !(body == 0.0F || body < 0.0F);
+  if (body == 0.0F || body < 0.0F) return FrameEnd::Crash;
+  return std::nullopt;
 }
 
-void playCrash(Game& g) {
+void playCrash(RaceContext& g) {
   Services& dos = g.dos;
   const RaceState& race = g.race;
   // One red ring per tick, each shown with its rising tone.

@@ -1,3 +1,4 @@
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
@@ -5,12 +6,10 @@ namespace gs {
 namespace {
 
 constexpr float kHudColor = 8.0F;
-// The player's car's top row: opponents above it are ahead, below it behind.
-constexpr float kPlayerTopY = 140.0F;
 
 }  // namespace
 
-bool drawHud(Game& g) {
+std::optional<FrameEnd> drawHud(RaceContext& g) {
   Services& dos = g.dos;
   RaceState& race = g.race;
 
@@ -37,7 +36,8 @@ bool drawHud(Game& g) {
   dos.printText(" % ", true);
 
   // Speeds change by whole numbers, so the distance can land on 0 exactly.
-  return race.distanceLeft != 0.0F;
+  if (race.distanceLeft == 0.0F) return FrameEnd::Finished;
+  return std::nullopt;
 }
 
 void updatePosition(RaceState& race) {

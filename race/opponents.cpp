@@ -1,5 +1,6 @@
 #include <array>
 
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::array<float, 4> kOpponentHomeX{0.0F, 100.0F, 200.0F, 150.0F};
 
 constexpr float kSideStep = 5.0F;
-constexpr float kCarWidth = 14.0F;
-constexpr float kObstacleWidth = 40.0F;
 // An obstacle right of this column sends the opponents left of it, one left of it sends them right.
 constexpr float kObstacleSideX = 160.0F;
 constexpr float kLeftWallX = 75.0F;
@@ -19,11 +18,6 @@ constexpr float kRightWallX = 230.0F;
 // Beyond these rows the 26-pixel image would leave the screen.
 constexpr float kDrawTopY = 0.0F;
 constexpr float kDrawBottomY = 174.0F;
-
-constexpr float kDustColor = 6.0F;
-constexpr float kDustWidth = 12.0F;
-constexpr float kDustDepth = 8.0F;
-constexpr float kDustBelowTop = 27.0F;
 
 float steerOpponent(float x, float homeX, float obstacleX) {
   // Both pulls run every frame, so a car 3 pixels off home steps over and straight back.
@@ -46,7 +40,7 @@ float steerOpponent(float x, float homeX, float obstacleX) {
 
 }  // namespace
 
-void steerAndDrawOpponents(Game& g) {
+void steerAndDrawOpponents(RaceContext& g) {
   RaceState& race = g.race;
   for (int n = 1; n <= 3; ++n) {
     race.opponentX[n] = steerOpponent(race.opponentX[n], kOpponentHomeX[n], race.obstacleX);
@@ -56,7 +50,7 @@ void steerAndDrawOpponents(Game& g) {
   }
 }
 
-void drawOpponentDust(Game& g) {
+void drawOpponentDust(RaceContext& g) {
   const RaceState& race = g.race;
   for (int n = 1; n <= 3; ++n) {
     const float limit = race.opponentSpeed[n] * 2.0F;

@@ -2,13 +2,11 @@
 
 #include <cmath>
 
+#include "race/race_geometry.h"
+
 namespace gs {
 
 namespace {
-
-constexpr float kRoadLeftX = 70.0F;
-constexpr float kRoadRightX = 250.0F;
-constexpr float kEdgeColor = 8.0F;
 
 // The finish band: drawn at the top of the road once this close, and scrolling with the road
 // from kFinishScrollMetres on.
@@ -26,47 +24,59 @@ constexpr float kBrakeTicks = 0.2F;
 
 }  // namespace
 
-Screen runRaceLoop(Game& g) {
-  RaceState& race = g.race;
-  const auto frameEnds = [&g](int n, const std::string* key, FrameEnd end) {
-    g.watcher.frameEnds(n, key, end, g.race, g.dos.host().now());
-  };
+const char* frameEndName(FrameEnd e) {
+  switch (e) {
+    case FrameEnd::Next:
+      return "next";
+    case FrameEnd::Leg:
+      return "leg";
+    case FrameEnd::Finished:
+      return "finished";
+    case FrameEnd::Crash:
+      return "crash";
+    case FrameEnd::Esc:
+      return "esc";
+  }
+  return "?";
+}
+
+namespace {
+
+// One frame: the stages in order, up to the first that ends the frame. keyRead tells whether
+// applyControls ran.
+FrameEnd runFrame(RaceContext& g, bool& keyRead) {
+  keyRead = false;
+  if (const auto end = advanceRace(g)) return *end;
+  applyControls(g);
+  keyRead = true;
+  drawRoad(g);
+  steerAndDrawOpponents(g);
+  // The obstacle has passed: this frame is dropped unseen, and its key with it.
+  if (const auto end = advanceScenery(g)) return *end;
+  drawSceneryAndPlayerCar(g);
+  playEngineTone(g);
+  drawOpponentDust(g);
+  if (const auto end = drawHud(g)) return *end;
+  // The wreck wins over an Esc read in the same frame.
+  if (const auto end = resolveCollisions(g)) return *end;
+  if (const auto end = presentFrame(g)) return *end;
+  return FrameEnd::Next;
+}
+
+}  // namespace
+
+FrameEnd runRaceLoop(RaceContext& g) {
   for (int n = 1;; ++n) {
-    if (advanceRace(g)) {
-      frameEnds(n, nullptr, FrameEnd::Finished);
-      return Screen::Finished;
-    }
-    applyControls(g);
-    drawRoad(g);
-    steerAndDrawOpponents(g);
-    if (!advanceScenery(g)) {
-      // The obstacle has passed: this frame is dropped unseen, and its key with it.
-      startLeg(g);
-      frameEnds(n, &race.raceKey, FrameEnd::Leg);
-      continue;
-    }
-    drawSceneryAndPlayerCar(g);
-    playEngineTone(g);
-    drawOpponentDust(g);
-    if (!drawHud(g)) {
-      frameEnds(n, &race.raceKey, FrameEnd::Finished);
-      return Screen::Finished;
-    }
-    if (!resolveCollisions(g)) {
-      // The wreck wins over an Esc read in the same frame.
-      playCrash(g);
-      frameEnds(n, &race.raceKey, FrameEnd::Crash);
-      return Screen::GameOver;
-    }
-    if (presentFrame(g)) {
-      frameEnds(n, &race.raceKey, FrameEnd::Esc);
-      return Screen::GameOver;
-    }
-    frameEnds(n, &race.raceKey, FrameEnd::Next);
+    bool keyRead = false;
+    const FrameEnd end = runFrame(g, keyRead);
+    if (end == FrameEnd::Leg) startLeg(g);
+    if (end == FrameEnd::Crash) playCrash(g);
+    g.watcher.frameEnds(n, keyRead ? &g.race.raceKey : nullptr, end, g.race, g.dos.host().now());
+    if (end != FrameEnd::Next && end != FrameEnd::Leg) return end;
   }
 }
 
-bool advanceRace(Game& g) {
+std::optional<FrameEnd> advanceRace(RaceContext& g) {
   RaceState& race = g.race;
   const float difficulty = g.settings.difficulty;
   // Only an opponent stopped in a collision is ever below the difficulty: it picks up again.
@@ -77,10 +87,11 @@ bool advanceRace(Game& g) {
     race.opponentY[n] = race.opponentY[n] - race.opponentSpeed[n] + race.speed;
   race.distanceLeft = race.distanceLeft - race.speed;
   if (race.distanceLeft < kFinishScrollMetres) race.finishY = race.finishY + race.speed;
-  return race.distanceLeft < 0.0F;
+  if (race.distanceLeft < 0.0F) return FrameEnd::Finished;
+  return std::nullopt;
 }
 
-void applyControls(Game& g) {
+void applyControls(RaceContext& g) {
   RaceState& race = g.race;
   race.raceKey = g.dos.pollKey();
   const std::string& key = race.raceKey;
@@ -102,14 +113,14 @@ void applyControls(Game& g) {
   if (race.speed > 0.0F && key == kKeyDown) g.dos.sound(kBrakeHz, kBrakeTicks);
 }
 
-void drawRoad(Game& g) {
+void drawRoad(RaceContext& g) {
   Services& dos = g.dos;
   const RaceState& race = g.race;
   dos.waitVerticalRetrace();
   dos.fillBox(0, 0, 320, 200, std::nearbyint(g.settings.grassColor));
   dos.fillBox(kRoadLeftX, 0, kRoadRightX, 200, std::nearbyint(g.settings.roadColor));
-  dos.drawLine(kRoadLeftX, 0, kRoadLeftX, 200, kEdgeColor);
-  dos.drawLine(kRoadRightX, 0, kRoadRightX, 200, kEdgeColor);
+  dos.drawLine(kRoadLeftX, 0, kRoadLeftX, 200, kRoadEdgeColor);
+  dos.drawLine(kRoadRightX, 0, kRoadRightX, 200, kRoadEdgeColor);
   if (race.distanceLeft < kFinishShowMetres) {
     // Reversing back over the scroll mark and crossing it again pushes the band further than the
     // distance alone would, even off the bottom of the screen. putSprite clips, and so does
@@ -121,9 +132,10 @@ void drawRoad(Game& g) {
   }
 }
 
-bool presentFrame(Game& g) {
+std::optional<FrameEnd> presentFrame(RaceContext& g) {
   g.dos.copyPage();
-  return g.race.raceKey == kKeyEsc;
+  if (g.race.raceKey == kKeyEsc) return FrameEnd::Esc;
+  return std::nullopt;
 }
 
 }  // namespace gs

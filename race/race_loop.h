@@ -1,29 +1,33 @@
 #pragma once
 // The race: set-up, the frame loop and its stages, in the order they run in a frame.
 
-#include "app/game_context.h"
+#include <optional>
+
+#include "race/race_context.h"
 
 namespace gs {
 
 // What RaceStart runs: sweep, start picture, countdown, starting values, first leg, the loop.
-Screen startRace(Game& g);
-void startLeg(Game& g);
-Screen runRaceLoop(Game& g);
+// Returns how the race ended: Finished, Crash or Esc.
+FrameEnd startRace(RaceContext& g);
+void startLeg(RaceContext& g);
+FrameEnd runRaceLoop(RaceContext& g);
 
-// The stages of one frame, in order.
-bool advanceRace(Game& g);              // 1: true when the race is finished
-void applyControls(Game& g);            // 2
-void drawRoad(Game& g);                 // 3
-void steerAndDrawOpponents(Game& g);    // 4
-bool advanceScenery(Game& g);           // 5: false when the obstacle has passed
-void drawSceneryAndPlayerCar(Game& g);  // 6
-void playEngineTone(Game& g);           // 7
-void drawOpponentDust(Game& g);         // 8
-bool drawHud(Game& g);                  // 9: false when the distance left is exactly 0
-bool resolveCollisions(Game& g);        // 10: false when the body is used up
-bool presentFrame(Game& g);             // 11: true when Esc was read
+// The stages of one frame, in order. A stage that ends the frame says how; the rest of the
+// frame is then skipped.
+std::optional<FrameEnd> advanceRace(RaceContext& g);        // 1: Finished past the line
+void applyControls(RaceContext& g);                         // 2
+void drawRoad(RaceContext& g);                              // 3
+void steerAndDrawOpponents(RaceContext& g);                 // 4
+std::optional<FrameEnd> advanceScenery(RaceContext& g);     // 5: Leg once the obstacle has passed
+void drawSceneryAndPlayerCar(RaceContext& g);               // 6
+void playEngineTone(RaceContext& g);                        // 7
+void drawOpponentDust(RaceContext& g);                      // 8
+std::optional<FrameEnd> drawHud(RaceContext& g);            // 9: Finished at exactly 0 metres
+std::optional<FrameEnd> resolveCollisions(RaceContext& g);  // 10: Crash when the body is used up
+std::optional<FrameEnd> presentFrame(RaceContext& g);       // 11: Esc when Esc was read
 
 void updatePosition(RaceState& race);
-void playCrash(Game& g);
+void playCrash(RaceContext& g);
 
 }  // namespace gs

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
@@ -88,7 +89,7 @@ const CarStats& carStats(float carChoice) {
   return kCars[1];
 }
 
-Screen startRace(Game& g) {
+FrameEnd startRace(RaceContext& g) {
   Services& dos = g.dos;
   RaceState& race = g.race;
 
@@ -119,7 +120,7 @@ Screen startRace(Game& g) {
   race.distanceLeft = 10000;
   race.speed = 0;
   race.playerX = 100;
-  race.playerY = 140;
+  race.playerY = kPlayerTopY;
   // The race's dark grey: the HUD's text cells and the sprites' attribute-0 pixels.
   dos.setColor(15, 8);
   race.bushLeftY = 90;
@@ -136,7 +137,7 @@ Screen startRace(Game& g) {
   return runRaceLoop(g);
 }
 
-void startLeg(Game& g) {
+void startLeg(RaceContext& g) {
   Services& dos = g.dos;
   RaceState& race = g.race;
   const float difficulty = g.settings.difficulty;

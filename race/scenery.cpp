@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "race/race_geometry.h"
 #include "race/race_loop.h"
 
 namespace gs {
@@ -21,11 +22,8 @@ constexpr float kBushLeftRestartY = -60.0F;
 constexpr float kBushRightWrapY = 190.0F;
 constexpr float kBushRightRestartY = 0.0F;
 
-constexpr float kDustColor = 6.0F;
-constexpr float kDustWidth = 12.0F;
-constexpr float kDustDepth = 8.0F;
-// 27 rows below the car's top row 140, just behind it.
-constexpr float kPlayerDustY = 167.0F;
+constexpr float kPlayerDustY = kPlayerTopY + kDustBelowTop;
+static_assert(kPlayerDustY == 167.0F);
 
 // Which of the four obstacle images a kind shows; 0 for the kinds on a boundary, which match no
 // image (an invisible obstacle that still hits).
@@ -51,10 +49,10 @@ void drawBush(Services& dos, float x, float y) {
 
 }  // namespace
 
-bool advanceScenery(Game& g) {
+std::optional<FrameEnd> advanceScenery(RaceContext& g) {
   RaceState& race = g.race;
   if (race.speed < kReverseFloor) race.speed = kReverseFloor;
-  if (race.obstacleY > kObstaclePassedY) return false;
+  if (race.obstacleY > kObstaclePassedY) return FrameEnd::Leg;
 
   // The scroll uses the speed before the cap: a press of Up at the top speed moves the scenery
   // by the lifted speed once.
@@ -66,10 +64,10 @@ bool advanceScenery(Game& g) {
 
   const float topSpeed = carStats(g.settings.carChoice).topSpeed;
   if (race.speed > topSpeed) race.speed = topSpeed;
-  return true;
+  return std::nullopt;
 }
 
-void drawSceneryAndPlayerCar(Game& g) {
+void drawSceneryAndPlayerCar(RaceContext& g) {
   Services& dos = g.dos;
   const RaceState& race = g.race;
   const SpriteBank& bank = g.bank;
@@ -97,7 +95,7 @@ void drawSceneryAndPlayerCar(Game& g) {
   }
 }
 
-void playEngineTone(Game& g) {
+void playEngineTone(RaceContext& g) {
   const float speed = g.race.speed;
   if (speed < 0.0F) {
     g.dos.sound(220.0F, 0.3F);

@@ -56,7 +56,7 @@ TEST(ObstacleHit, ChargesTheSquareOfTheSpeedWhateverItsSign) {
     f.race.playerX = c.playerX;
     f.race.obstacleX = c.obstacleX;
     f.race.obstacleY = c.obstacleY;
-    EXPECT_EQ(resolveCollisions(f.g), c.raceGoesOn);
+    EXPECT_EQ(resolveCollisions(f.g), c.raceGoesOn ? std::nullopt : std::optional(FrameEnd::Crash));
     EXPECT_EQ(f.race.body, c.bodyAfter);
     EXPECT_EQ(f.race.speed, c.speedAfter);
     EXPECT_EQ(f.log.heard(), repeated(kHit, 1));
@@ -88,7 +88,7 @@ TEST(ObstacleHit, NoContactOnTheEdges) {
     f.race.playerX = m.playerX;
     f.race.obstacleX = m.obstacleX;
     f.race.obstacleY = m.obstacleY;
-    EXPECT_TRUE(resolveCollisions(f.g));
+    EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
     EXPECT_EQ(f.race.body, 350);
     EXPECT_EQ(f.race.speed, 10);
     EXPECT_TRUE(f.log.tones.empty());
@@ -147,7 +147,7 @@ TEST(PlayerOpponentContact, NetResultForOneOpponent) {
       f.race.speed = 5;
       f.race.opponentX[k] = 100 + c.d;
       f.race.opponentY[k] = c.opponentY;
-      EXPECT_TRUE(resolveCollisions(f.g));
+      EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
       EXPECT_EQ(f.race.body, 350 + c.body);
       EXPECT_EQ(f.race.speed, 5 + c.speed);
       EXPECT_EQ(f.race.playerX, 100 + c.playerX);
@@ -177,7 +177,7 @@ TEST(PlayerOpponentContact, LaterOpponentsSeeThePlayerWhereEarlierOnesLeftIt) {
   f.race.opponentY[1] = 130;
   f.race.opponentX[2] = 82;
   f.race.opponentY[2] = 160;
-  EXPECT_TRUE(resolveCollisions(f.g));
+  EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
   EXPECT_EQ(f.race.body, 350 - 2 - 4);
   EXPECT_EQ(f.race.speed, 5 - 1 + 2);
   EXPECT_EQ(f.race.playerX, 95);
@@ -193,7 +193,7 @@ TEST(PlayerOpponentContact, ObstacleHitComesFirstAndItsSpeedCarriesOn) {
   f.race.obstacleY = 150;
   f.race.opponentX[3] = 100;
   f.race.opponentY[3] = 120;
-  EXPECT_TRUE(resolveCollisions(f.g));
+  EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
   EXPECT_EQ(f.race.body, 350 - 100 - 4);
   EXPECT_EQ(f.race.speed, 10 - 5 - 2);
   EXPECT_EQ(f.log.heard(), repeated(kHit, 3));
@@ -220,7 +220,7 @@ TEST(PlayerOpponentContact, UsedUpBodyEndsTheRace) {
     f.race.body = c.body;
     f.race.opponentX[2] = 100;
     f.race.opponentY[2] = c.opponentY;
-    EXPECT_EQ(resolveCollisions(f.g), c.raceGoesOn);
+    EXPECT_EQ(resolveCollisions(f.g), c.raceGoesOn ? std::nullopt : std::optional(FrameEnd::Crash));
     EXPECT_EQ(f.race.body, c.bodyAfter);
   }
 }
@@ -228,7 +228,7 @@ TEST(PlayerOpponentContact, UsedUpBodyEndsTheRace) {
 TEST(Collisions, QuietRoadGoesOn) {
   StageRig f;
   f.race.speed = 7;
-  EXPECT_TRUE(resolveCollisions(f.g));
+  EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
   EXPECT_EQ(f.race.body, 350);
   EXPECT_EQ(f.race.speed, 7);
   EXPECT_TRUE(f.log.tones.empty());
@@ -277,7 +277,7 @@ TEST(OpponentPairs, TheRearCarOfAnOverlappingPairStops) {
       f.race.opponentY[n] = c.cars[n - 1].y;
       f.race.opponentSpeed[n] = 6;
     }
-    EXPECT_TRUE(resolveCollisions(f.g));
+    EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
     for (int n = 1; n <= 3; ++n) {
       EXPECT_EQ(f.race.opponentSpeed[n], c.speedsAfter[n - 1]) << "opponent " << n;
       EXPECT_EQ(f.race.opponentX[n], c.cars[n - 1].x);
@@ -299,7 +299,7 @@ TEST(OpponentPairs, PairsAreTestedAfterThePlayersContactsMovedThem) {
   f.race.opponentX[2] = 123;
   f.race.opponentY[2] = 130;
   f.race.opponentSpeed = {0, 6, 6, 6};
-  EXPECT_TRUE(resolveCollisions(f.g));
+  EXPECT_EQ(resolveCollisions(f.g), std::nullopt);
   EXPECT_EQ(f.race.opponentX[1], 110);
   EXPECT_EQ(f.race.opponentSpeed[2], 0);
   // Opponent 2 is out of the player's reach: one hit, then one bump.

@@ -153,7 +153,8 @@ TEST(DisplayFastPaths, PagesAfterACopyAreThoseOfARealCopy) {
     switch (rng() % 9) {
       case 0:
       case 1:
-        d.copyPage();
+        // It tells whether the picture is new.
+        ASSERT_EQ(d.copyPage(), reference.drawingPage() != visible) << "step " << step;
         visible = reference.drawingPage();
         break;
       case 2:  // the whole page, as a race frame begins

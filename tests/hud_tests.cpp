@@ -186,7 +186,7 @@ TEST(Hud, LinesLabelsNumbersAndTheScrollTheyCause) {
     f.race.opponentY = {0, c.opponentY[0], c.opponentY[1], c.opponentY[2]};
     paintStripes(f.dos);
 
-    EXPECT_TRUE(drawHud(f.g));
+    EXPECT_EQ(drawHud(f.g), std::nullopt);
 
     const Page& page = f.dos.display().drawingPage();
     expectTextRow(page, 1, c.topRow);
@@ -215,7 +215,8 @@ TEST(Hud, RaceEndsOnlyAtExactlyZeroMetres) {
     StageRig f;
     f.race.distanceLeft = distance;
     f.race.speed = 5;
-    EXPECT_EQ(drawHud(f.g), goesOn) << "distance " << distance;
+    EXPECT_EQ(drawHud(f.g), goesOn ? std::nullopt : std::optional(FrameEnd::Finished))
+        << "distance " << distance;
   }
 }
 
@@ -224,7 +225,7 @@ TEST(Hud, TheLastFrameStillShowsZeroMetresAndItsPosition) {
   f.race.distanceLeft = 0;
   f.race.speed = 5;
   f.race.opponentY = {0, 100, 150, 160};
-  EXPECT_FALSE(drawHud(f.g));
+  EXPECT_EQ(drawHud(f.g), FrameEnd::Finished);
   EXPECT_EQ(f.race.position, 2);
   const Page& page = f.dos.display().drawingPage();
   expectTextRow(page, 23, "## m to finish :  0 Speed :  50 Km/h####");

@@ -13,7 +13,7 @@ using race_rig::RaceRig;
 using race_rig::StopRace;
 
 // Runs the loop until it returns, or for at most maxFrames frames.
-std::optional<Screen> runFrames(RaceRig& rig, int maxFrames) {
+std::optional<FrameEnd> runFrames(RaceRig& rig, int maxFrames) {
   rig.frames.stopAfterFrames = maxFrames;
   try {
     return runRaceLoop(rig.g);
@@ -118,7 +118,7 @@ TEST(Speed, UpAndDownThenFloorAndCap) {
     } else {
       EXPECT_TRUE(rig.log.tones.empty());
     }
-    EXPECT_TRUE(advanceScenery(rig.g));
+    EXPECT_EQ(advanceScenery(rig.g), std::nullopt);
     EXPECT_EQ(rig.race.speed, c.afterScenery);
   }
 }
@@ -174,7 +174,7 @@ TEST(AdvanceRace, OpponentsMoveByTheSpeedDifference) {
   rig.race.speed = 10;
   rig.race.opponentY = {0, 100, 100, 150};
   rig.race.opponentSpeed = {0, 6.5F, 10, 12.25F};
-  EXPECT_FALSE(advanceRace(rig.g));
+  EXPECT_EQ(advanceRace(rig.g), std::nullopt);
   EXPECT_EQ(rig.race.opponentY[1], 103.5F);
   EXPECT_EQ(rig.race.opponentY[2], 100);
   EXPECT_EQ(rig.race.opponentY[3], 147.75F);
@@ -210,7 +210,7 @@ TEST(FinishBand, ShowsAtTheTopThenScrollsWithTheRoad) {
   for (const auto& [speed, step] : frames) {
     SCOPED_TRACE(step.distanceAfter);
     rig.race.speed = speed;
-    EXPECT_FALSE(advanceRace(rig.g));
+    EXPECT_EQ(advanceRace(rig.g), std::nullopt);
     EXPECT_EQ(rig.race.distanceLeft, step.distanceAfter);
     EXPECT_EQ(rig.race.finishY, step.finishYAfter);
     drawRoad(rig.g);
@@ -261,7 +261,7 @@ TEST(RaceLoop, FinishedAtTheTopOfAFrameReadsNoKeyAndDrawsNothing) {
   rig.race.speed = 10;
   rig.race.distanceLeft = 5;
   rig.press(0, kKeyLeft);
-  EXPECT_EQ(runFrames(rig, 5), Screen::Finished);
+  EXPECT_EQ(runFrames(rig, 5), FrameEnd::Finished);
   ASSERT_EQ(rig.frames.frames.size(), 1U);
   EXPECT_FALSE(rig.frames.frames[0].key.has_value());
   EXPECT_EQ(rig.frames.frames[0].end, FrameEnd::Finished);
@@ -278,7 +278,7 @@ TEST(RaceLoop, FinishedAtExactlyZeroBeforeAnyCollision) {
   rig.race.distanceLeft = 10;
   rig.race.obstacleX = 100;  // right in front of the car, in the hit window
   rig.race.obstacleY = 150;
-  EXPECT_EQ(runFrames(rig, 5), Screen::Finished);
+  EXPECT_EQ(runFrames(rig, 5), FrameEnd::Finished);
   ASSERT_EQ(rig.frames.frames.size(), 1U);
   EXPECT_EQ(rig.frames.frames[0].key, "");
   EXPECT_EQ(rig.frames.frames[0].end, FrameEnd::Finished);
@@ -333,7 +333,7 @@ TEST(RaceLoop, EscEndsTheRaceAfterThePageCopy) {
   rig.quietRoad();
   rig.race.speed = 4;
   rig.press(0, kKeyEsc);
-  EXPECT_EQ(runFrames(rig, 5), Screen::GameOver);
+  EXPECT_EQ(runFrames(rig, 5), FrameEnd::Esc);
   ASSERT_EQ(rig.frames.frames.size(), 1U);
   EXPECT_EQ(rig.frames.frames[0].end, FrameEnd::Esc);
   EXPECT_EQ(rig.log.copies.size(), 1U);
@@ -347,7 +347,7 @@ TEST(RaceLoop, AWreckWinsOverEscInTheSameFrame) {
   rig.race.obstacleX = 100;
   rig.race.obstacleY = 150;
   rig.press(0, kKeyEsc);
-  EXPECT_EQ(runFrames(rig, 5), Screen::GameOver);
+  EXPECT_EQ(runFrames(rig, 5), FrameEnd::Crash);
   ASSERT_EQ(rig.frames.frames.size(), 1U);
   EXPECT_EQ(rig.frames.frames[0].end, FrameEnd::Crash);
   EXPECT_EQ(rig.frames.frames[0].key, kKeyEsc);

@@ -234,7 +234,7 @@ TEST(RaceEnd, AWreckWinsOverEscInTheSameFrame) {
   rig.race.obstacleX = 100;
   rig.race.obstacleY = 150;
   rig.press(0.0, kKeyEsc);
-  EXPECT_EQ(runRaceLoop(rig.g), Screen::GameOver);
+  EXPECT_EQ(runRaceLoop(rig.g), FrameEnd::Crash);
 
   ASSERT_EQ(rig.frames.frames.size(), 1U);
   EXPECT_EQ(rig.frames.frames[0].end, FrameEnd::Crash);

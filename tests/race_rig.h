@@ -87,7 +87,8 @@ struct RaceRig {
   RaceState race;
   SpriteBank bank = testBank();
   FrameLog frames;
-  Game g{dos, settings, race, bank, frames};
+  Game game{dos, settings, race, bank, frames};
+  RaceContext g = game.raceContext();
 
   explicit RaceRig(double timeOfDay = 0.0) : host(timeOfDay) { dos.setScreenMode(); }
 

@@ -45,8 +45,9 @@ struct MenuRace {
       rig.frames.onBegin = [this](const RaceState&) { pressUp(); };
       rig.frames.onFrame = [this](const FrameSeen& f) { drive(f.state); };
     }
-    screens.push_back(mainMenu(rig.g));
-    if (screens.back() == Screen::RaceStart) screens.push_back(runScreen(rig.g, Screen::RaceStart));
+    screens.push_back(mainMenu(rig.game));
+    if (screens.back() == Screen::RaceStart)
+      screens.push_back(runScreen(rig.game, Screen::RaceStart));
     after = screens.back();
   }
 

@@ -46,7 +46,7 @@ TEST(AdvanceScenery, ScrollWrapFloorAndCap) {
     rig.race.obstacleY = c.obstacleY;
     rig.race.bushLeftY = c.bushLeftY;
     rig.race.bushRightY = c.bushRightY;
-    EXPECT_EQ(advanceScenery(rig.g), c.goesOn);
+    EXPECT_EQ(advanceScenery(rig.g).has_value(), !c.goesOn);
     EXPECT_EQ(rig.race.speed, c.speedAfter);
     EXPECT_EQ(rig.race.obstacleY, c.obstacleYAfter);
     EXPECT_EQ(rig.race.bushLeftY, c.bushLeftYAfter);

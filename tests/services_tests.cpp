@@ -200,7 +200,8 @@ TEST(Display, CopyPageInALoopThatNeverWaitsLetsVirtualTimePass) {
     ASSERT_NEAR(host.now(), pass * kRefresh, 1e-9) << pass;
   }
   EXPECT_EQ(dos.copies(), 600);
-  EXPECT_EQ(host.presents(), 600U);
+  // The same picture every time: the host is handed it once.
+  EXPECT_EQ(host.presents(), 1U);
 
   // A retrace wait that finds the display in its retrace takes no time, so it does not count
   // as a wait: the loop still runs at the display's rate instead of freezing the clock.
@@ -288,6 +289,37 @@ TEST(Quit, AHostAskingToStopEndsAnyCallOrWait) {
     dos.endProgram();
     EXPECT_TRUE(host.programHasEnded());
   }
+}
+
+}  // namespace
+}  // namespace gs
+
+namespace gs {
+namespace {
+
+TEST(Display, OnlyAPictureNotOnTheScreenYetIsHandedToTheHost) {
+  SimHost host;
+  Services dos(host);
+  dos.setScreenMode();
+  dos.copyPage();  // the first picture is always shown
+  EXPECT_EQ(host.presents(), 1U);
+  dos.copyPage();
+  EXPECT_EQ(host.presents(), 1U);
+  // One pixel at the very end of the page, past every block that matches.
+  dos.plot(319, 199, 4);
+  dos.copyPage();
+  EXPECT_EQ(host.presents(), 2U);
+  EXPECT_EQ(host.shownPage()[kPageSize - 1], 4);
+  // Drawing the same picture again brings nothing new.
+  dos.fillBox(0, 0, 10, 10, 0);
+  dos.copyPage();
+  EXPECT_EQ(host.presents(), 2U);
+  // A background change shows at once, and the next copy of the unchanged page shows nothing.
+  dos.setColor(15, 8);
+  EXPECT_EQ(host.presents(), 3U);
+  EXPECT_EQ(host.shownPalette()[0], egaColors()[8]);
+  dos.copyPage();
+  EXPECT_EQ(host.presents(), 3U);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/game_flow.h"
 #include "platform/sound_keys.h"
 #include "tools/sim_keys.h"
 #include "tools/sim_trace.h"
@@ -49,15 +51,29 @@ TEST(KeyScript, GoodLines) {
       {"  # an indented comment 1.0 e", {}},
   };
   for (const auto& c : cases) {
-    std::vector<ScriptedKey> out;
+    std::vector<KeyEvent> out;
     const KeyLineResult r = parseKeyLine(c.line, out);
     EXPECT_TRUE(r.ok) << '"' << c.line << "\": " << r.error;
     ASSERT_EQ(out.size(), c.presses.size()) << c.line;
     for (std::size_t i = 0; i < out.size(); ++i) {
       EXPECT_DOUBLE_EQ(out[i].time, c.presses[i].time) << c.line << " #" << i;
-      EXPECT_EQ(out[i].key, c.presses[i].key) << c.line << " #" << i;
+      EXPECT_EQ(out[i].kind, KeyEventKind::Press) << c.line << " #" << i;
+      EXPECT_EQ(out[i].press, c.presses[i].key) << c.line << " #" << i;
     }
   }
+}
+
+TEST(KeyScript, AHeldKeyGoesDownAndUp) {
+  std::vector<KeyEvent> out;
+  ASSERT_TRUE(parseKeyLine("2.5 hold right 1.25", out).ok);
+  const KeyPress right{0, kScanRight};
+  const std::uint32_t n = scriptKeyNumber(right);
+  EXPECT_EQ(out, (std::vector<KeyEvent>{{2.5, KeyEventKind::Down, n, right},
+                                        {3.75, KeyEventKind::Up, n, {}}}));
+  out.clear();
+  ASSERT_TRUE(parseKeyLine("1 hold h 0", out).ok);
+  EXPECT_EQ(out[0].press, (KeyPress{'h', 0}));
+  EXPECT_NE(scriptKeyNumber(KeyPress{'h', 0}), scriptKeyNumber(right));
 }
 
 TEST(KeyScript, MalformedLines) {
@@ -86,9 +102,14 @@ TEST(KeyScript, MalformedLines) {
       "1.0 e x3 -0.1",  // presses going back in time
       "1.0 e x3 fast",
       "1.0 e x999999999 0.1",  // far more than a run can take
+      "1.0 hold up",           // how long?
+      "1.0 hold up -1",
+      "1.0 hold up soon",
+      "1.0 hold bogus 1",
+      "1.0 hold up 1 2",
   };
   for (const char* line : lines) {
-    std::vector<ScriptedKey> out;
+    std::vector<KeyEvent> out;
     const KeyLineResult r = parseKeyLine(line, out);
     EXPECT_FALSE(r.ok) << '"' << line << '"';
     EXPECT_FALSE(r.error.empty()) << line;
@@ -185,6 +206,50 @@ TEST(TraceFormat, Crc32IsTheUsualOne) {
   for (std::size_t i = 0; i < page.size(); ++i)
     page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
   EXPECT_EQ(crcHex(crc32(page.data(), page.size())), "4966aaf3");
+}
+
+}  // namespace
+}  // namespace gs
+
+namespace gs {
+namespace {
+
+// The whole run's trace for a key script.
+std::string traceOf(const std::string& script, double until) {
+  std::istringstream in(script);
+  KeyScript keys = parseKeyScript(in);
+  EXPECT_EQ(keys.badLine, 0) << keys.error;
+  SimHost host(0.0, until);
+  host.addKeyEvents(std::move(keys.keys));
+  std::ostringstream trace;
+  SimRecorder recorder(host, RecorderOptions{&trace, "", 1});
+  Services dos(host, recorder);
+  gameFlow(dos, recorder);
+  return trace.str();
+}
+
+TEST(KeyScript, HeldKeysPlayAsTheirPressesWrittenOut) {
+  // Into a race, then Up held for 4 s and Right for 1.2 s while it still goes: the keyboard's
+  // presses at 0, 0.5, then every 1/10.9 s.
+  const std::string start = "8 n\n";
+  const std::string held = start + "16 hold up 4\n17 hold right 1.2\n";
+  std::string written = start;
+  const auto writeOut = [&written](double down, double seconds, const char* key) {
+    written += std::to_string(down) + " " + key + "\n";
+    for (int k = 0;; ++k) {
+      const double t = down + 0.5 + k / 10.9;
+      if (t > down + seconds) break;
+      char line[64];
+      std::snprintf(line, sizeof line, "%.17g %s\n", t, key);
+      written += line;
+    }
+  };
+  writeOut(16, 1.0, "up");  // up until right takes over the repeat at 17
+  writeOut(17, 1.2, "right");
+  const std::string a = traceOf(held, 24);
+  const std::string b = traceOf(written, 24);
+  EXPECT_NE(a.find("\"key\":\"right\""), std::string::npos);
+  EXPECT_EQ(a, b);
 }
 
 }  // namespace

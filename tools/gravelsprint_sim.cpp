@@ -43,8 +43,13 @@ int run(int argc, char** argv) {
   double startTimeSeconds = 0.0;
   double untilSeconds = 600.0;
   int framesEvery = 1;
+  std::string keyRepeatText = "pc";
   app.add_option("--keys", keysPath,
-                 "key script: 'TIME KEY' or 'TIME KEY xN DT' a line, # comments");
+                 "key script: 'TIME KEY', 'TIME KEY xN DT' or 'TIME hold KEY SECONDS' a line, "
+                 "# comments");
+  app.add_option("--key-repeat", keyRepeatText,
+                 "how a held key repeats: pc (500 ms, then 10.9 a second; the default), system "
+                 "(no repeats of our own) or DELAY_MS,RATE_HZ");
   app.add_option("--start-time", startTimeSeconds,
                  "time of day at start-up, seconds since midnight (default 0)");
   app.add_option("--until", untilSeconds, "stop at this virtual time, seconds (default 600)");
@@ -68,8 +73,11 @@ int run(int argc, char** argv) {
   if (!std::isfinite(untilSeconds) || untilSeconds < 0.0)
     return fail(kBadArguments, "--until must be a time of 0 seconds or more");
   if (framesEvery < 1) return fail(kBadArguments, "--frames-every must be 1 or more");
+  const auto keyRepeat = gs::parseKeyRepeat(keyRepeatText);
+  if (!keyRepeat)
+    return fail(kBadArguments, "--key-repeat must be pc, system or DELAY_MS,RATE_HZ (see --help)");
 
-  std::vector<gs::ScriptedKey> keys;
+  std::vector<gs::KeyEvent> keys;
   if (!keysPath.empty()) {
     std::ifstream in(keysPath);
     if (!in) return fail(kBadArguments, "cannot read the keys file " + keysPath);
@@ -94,10 +102,10 @@ int run(int argc, char** argv) {
   }
 
   gs::SimHost host(startTimeSeconds, untilSeconds);
-  host.addKeys(keys);
+  host.addKeyEvents(std::move(keys));
   gs::SimRecorder recorder(
       host, gs::RecorderOptions{tracePath.empty() ? nullptr : &trace, framesDir, framesEvery});
-  gs::Services dos(host, recorder);
+  gs::Services dos(host, recorder, *keyRepeat);
   gs::gameFlow(dos, recorder);
 
   if (!recorder.failure().empty()) return fail(kRunFailed, recorder.failure());

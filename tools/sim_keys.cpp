@@ -11,10 +11,6 @@ namespace gs {
 
 namespace {
 
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanDown = 80;
 constexpr std::uint8_t kCodeSpace = 32;
 
 struct NamedKey {
@@ -100,13 +96,27 @@ std::string keyName(const std::string& polled) {
   return "code" + std::to_string(k.code);
 }
 
-KeyLineResult parseKeyLine(std::string_view line, std::vector<ScriptedKey>& out) {
+std::uint32_t scriptKeyNumber(KeyPress key) {
+  return 1U + key.code + 256U * key.scan;
+}
+
+KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out) {
   const auto words = splitWords(line);
   if (words.empty() || words[0][0] == '#') return {};
   if (words.size() != 2 && words.size() != 4)
-    return malformed("expected TIME KEY or TIME KEY xN DT");
+    return malformed("expected TIME KEY, TIME KEY xN DT or TIME hold KEY SECONDS");
   const auto time = parseSeconds(words[0]);
   if (!time) return malformed("bad time '" + std::string(words[0]) + "'");
+  if (words.size() == 4 && words[1] == "hold") {
+    const auto held = keyFromName(words[2]);
+    if (!held) return malformed("unknown key '" + std::string(words[2]) + "'");
+    const auto seconds = parseSeconds(words[3]);
+    if (!seconds) return malformed("bad hold time '" + std::string(words[3]) + "'");
+    const std::uint32_t number = scriptKeyNumber(*held);
+    out.push_back(KeyEvent{*time, KeyEventKind::Down, number, *held});
+    out.push_back(KeyEvent{*time + *seconds, KeyEventKind::Up, number, {}});
+    return {};
+  }
   const auto key = keyFromName(words[1]);
   if (!key) return malformed("unknown key '" + std::string(words[1]) + "'");
   int count = 1;
@@ -121,7 +131,8 @@ KeyLineResult parseKeyLine(std::string_view line, std::vector<ScriptedKey>& out)
     count = *n;
     apartSeconds = *dt;
   }
-  for (int i = 0; i < count; ++i) out.push_back(ScriptedKey{*time + i * apartSeconds, *key});
+  for (int i = 0; i < count; ++i)
+    out.push_back(KeyEvent{*time + i * apartSeconds, KeyEventKind::Press, 0, *key});
   return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Key scripts for the simulator: one press per line, "TIME KEY" or "TIME KEY xN DT" (N presses
-// DT seconds apart, as a held key repeats), '#' lines and blank lines ignored. Key names are
-// shared with the trace, so a trace's keys can be pasted back into a script.
+// Key scripts for the simulator, a line each: "TIME KEY" (one tap), "TIME KEY xN DT" (N taps DT
+// seconds apart) or "TIME hold KEY SECONDS" (the key held down for SECONDS, repeating as the
+// keyboard repeats it); '#' lines and blank lines ignored. Key names are shared with the trace,
+// so a trace's keys can be pasted back into a script.
 
 #include <istream>
 #include <optional>
@@ -26,12 +27,15 @@ struct KeyLineResult {
   std::string error;  // why the line is malformed
 };
 
-// Appends the presses of one script line to out (none for a comment or a blank line).
-KeyLineResult parseKeyLine(std::string_view line, std::vector<ScriptedKey>& out);
+// The number a held key of a script goes by in its key events.
+std::uint32_t scriptKeyNumber(KeyPress key);
+
+// Appends the key events of one script line to out (none for a comment or a blank line).
+KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out);
 
 struct KeyScript {
-  std::vector<ScriptedKey> keys;
-  int badLine = 0;  // 1-based number of the first malformed line, 0 when all are good
+  std::vector<KeyEvent> keys;  // in the order written; the host sorts them by time
+  int badLine = 0;             // 1-based number of the first malformed line, 0 when all are good
   std::string badText;
   std::string error;
 };

@@ -47,7 +47,7 @@ class TimedHost final : public Host {
     const double late = inner_.now() - t;
     if (std::isfinite(t) && late >= 0.0) lateSeconds_.push_back(late);
   }
-  bool takeKey(KeyPress& out) override { return inner_.takeKey(out); }
+  bool takeKeyEvent(KeyEvent& out) override { return inner_.takeKeyEvent(out); }
   void present(const Page& visible, const Palette& palette) override {
     const double before = inner_.now();
     inner_.present(visible, palette);

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/sdl/key_map.h"
-#include "platform/sdl/page_pixels.h"
-#include "platform/sdl/view_layout.h"
+#include "platform/key_tables.h"
+#include "platform/page_pixels.h"
+#include "platform/view_layout.h"
 
 namespace gs {
 
@@ -59,6 +59,48 @@ bool driverAskedFor(const char* asked, std::string_view name) {
   return false;
 }
 
+HostKey hostKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+      return HostKey::Escape;
+    case SDLK_RETURN:
+      return HostKey::Enter;
+    case SDLK_KP_ENTER:
+      return HostKey::KeypadEnter;
+    case SDLK_BACKSPACE:
+      return HostKey::Backspace;
+    case SDLK_UP:
+      return HostKey::Up;
+    case SDLK_LEFT:
+      return HostKey::Left;
+    case SDLK_RIGHT:
+      return HostKey::Right;
+    case SDLK_DOWN:
+      return HostKey::Down;
+    case SDLK_KP_8:
+      return HostKey::KeypadUp;
+    case SDLK_KP_4:
+      return HostKey::KeypadLeft;
+    case SDLK_KP_6:
+      return HostKey::KeypadRight;
+    case SDLK_KP_2:
+      return HostKey::KeypadDown;
+    case SDLK_F11:
+      return HostKey::FullscreenToggle;
+    default:
+      return HostKey::Other;
+  }
+}
+
+KeyModifiers keyModifiers(std::uint16_t sdlModifiers) {
+  KeyModifiers m;
+  m.leftAlt = (sdlModifiers & KMOD_LALT) != 0;
+  // SDL reports AltGr as the right Alt, or as the mode key on some layouts.
+  m.altGr = (sdlModifiers & (KMOD_RALT | KMOD_MODE)) != 0;
+  m.numLock = (sdlModifiers & KMOD_NUM) != 0;
+  return m;
+}
+
 double localSecondsSinceMidnight(std::chrono::system_clock::time_point wall) {
   const std::time_t whole = std::chrono::system_clock::to_time_t(wall);
   std::tm local{};
@@ -86,6 +128,7 @@ SdlHost::SdlHost()
     if (videoUp_) SDL_Quit();
     throw;
   }
+  openPads();
   openAudio();
 }
 
@@ -99,6 +142,7 @@ SdlHost::~SdlHost() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (audioCloser.joinable()) audioCloser.join();
+  pads_.stop();
   SDL_Quit();
 }
 
@@ -141,6 +185,12 @@ void SdlHost::openWindow() {
 
   SDL_StartTextInput();
   drawFrame();
+}
+
+void SdlHost::openPads() {
+  // Without pad support the keyboard still plays; there is nothing to tell. Like the keys, a
+  // pad only plays the window that has the focus (SDL's default).
+  pads_.start();
 }
 
 void SdlHost::openAudio() {
@@ -203,7 +253,7 @@ void SdlHost::waitUntil(double t, bool endOnKey) {
   }
 }
 
-bool SdlHost::takeKey(KeyPress& out) {
+bool SdlHost::takeKeyEvent(KeyEvent& out) {
   if (pendingCount_ == 0) pumpEvents();
   if (pendingCount_ == 0) return false;
   out = pending_[pendingHead_];
@@ -217,9 +267,13 @@ bool SdlHost::quitRequested() {
   return quit_;
 }
 
-void SdlHost::queueKey(KeyPress k) {
+void SdlHost::queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press) {
+  queueEvent(KeyEvent{now(), kind, key, press});
+}
+
+void SdlHost::queueEvent(const KeyEvent& e) {
   if (pendingCount_ == kPendingKeys) return;
-  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = k;
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = e;
   ++pendingCount_;
 }
 
@@ -244,23 +298,48 @@ void SdlHost::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SHOWN:
           drawFrame();
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys released while another window has the focus never tell us so: count them all
+          // as released now, so nothing goes on steering by itself.
+          queueKey(KeyEventKind::AllUp, 0, {});
+          textKeyPending_ = false;
+          break;
         default:
-          // Focus loss needs nothing: repeats come from the operating system, which stops them
-          // when the key or the focus goes, and we hold no key state of our own.
           break;
       }
       break;
     case SDL_KEYDOWN: {
+      const bool repeat = e.key.repeat != 0;
+      const auto key = static_cast<std::uint32_t>(e.key.keysym.scancode);
       const KeyDownMeaning m =
-          translateKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
-      if (m.action == KeyAction::Press) queueKey(m.press);
+          translateKeyDown(hostKey(e.key.keysym.sym), keyModifiers(e.key.keysym.mod), repeat);
+      if (m.action == KeyAction::Press)
+        queueKey(repeat ? KeyEventKind::Repeat : KeyEventKind::Down, key, m.press);
       if (m.action == KeyAction::ToggleFullscreen) toggleFullscreen();
+      // Any text that follows is this key's.
+      textKey_ = key;
+      textKeyPending_ = m.action == KeyAction::Ignore;
+      textKeyRepeat_ = repeat;
       break;
     }
-    case SDL_TEXTINPUT:
-      if (!textIsTyped(static_cast<std::uint16_t>(SDL_GetModState()))) break;
-      for (const KeyPress& k : pressesForText(e.text.text)) queueKey(k);
+    case SDL_KEYUP:
+      queueKey(KeyEventKind::Up, static_cast<std::uint32_t>(e.key.keysym.scancode), {});
+      if (textKey_ == static_cast<std::uint32_t>(e.key.keysym.scancode)) textKeyPending_ = false;
       break;
+    case SDL_TEXTINPUT: {
+      if (!textIsTyped(keyModifiers(static_cast<std::uint16_t>(SDL_GetModState())))) break;
+      // The first character is the key's own press; anything more (an input method's
+      // composition) comes as plain presses.
+      for (const KeyPress& k : pressesForText(e.text.text)) {
+        if (textKeyPending_) {
+          queueKey(textKeyRepeat_ ? KeyEventKind::Repeat : KeyEventKind::Down, textKey_, k);
+          textKeyPending_ = false;
+        } else {
+          queueKey(KeyEventKind::Press, 0, k);
+        }
+      }
+      break;
+    }
     case SDL_RENDER_DEVICE_RESET:
       // Every texture is gone with the device; make them again.
       releaseTextures();
@@ -273,8 +352,11 @@ void SdlHost::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
       drawFrame();
       break;
-    default:
+    default: {
+      const PadEvents pad = pads_.handle(e, now());
+      for (std::size_t i = 0; i < pad.count; ++i) queueEvent(pad.events[i]);
       break;
+    }
   }
 }
 
@@ -350,12 +432,15 @@ void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) 
   if (audioDevice_ == 0) return;
   const double endTime = startTime + durationSeconds;
   // Edges sit on the 48 kHz grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap starts on the very sample where that one ended.
+  // follows the previous one without a gap, or after the sliver a late frame leaves, keeps its
+  // exact place after the sample where that one ended.
   const std::int64_t length =
       std::llround(endTime * kAudioRateHz) - std::llround(startTime * kAudioRateHz);
   SDL_LockAudioDevice(audioDevice_);
-  const std::int64_t start =
-      startTime == chainEndSeconds_ ? chainEndSample_ : audio_.clock.sampleAt(startTime);
+  const double gapSeconds = startTime - chainEndSeconds_;
+  const std::int64_t start = gapSeconds >= 0.0 && gapSeconds <= ToneSynth::kBridgeSeconds
+                                 ? chainEndSample_ + std::llround(gapSeconds * kAudioRateHz)
+                                 : audio_.clock.sampleAt(startTime);
   const std::int64_t used = audio_.synth.schedule(freqHz, start, start + length);
   SDL_UnlockAudioDevice(audioDevice_);
   chainEndSeconds_ = endTime;

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/sdl/sdl_pads.h"
+#include "platform/tone_synth.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,7 +35,7 @@ class SdlHost final : public Host {
   double now() override;
   double timeOfDayAtStart() override { return timeOfDayAtStart_; }
   void waitUntil(double t, bool endOnKey) override;
-  bool takeKey(KeyPress& out) override;
+  bool takeKeyEvent(KeyEvent& out) override;
   void present(const Page& visible, const Palette& palette) override;
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   bool quitRequested() override;
@@ -50,9 +51,11 @@ class SdlHost final : public Host {
 
   void openWindow();
   void openAudio();
+  void openPads();
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
-  void queueKey(KeyPress k);
+  void queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press);
+  void queueEvent(const KeyEvent& e);
   void toggleFullscreen();
   void uploadPage();
   void drawFrame();
@@ -76,12 +79,18 @@ class SdlHost final : public Host {
   Page shownPage_{};
   Palette shownPalette_{};
 
-  // Presses that have arrived and not yet been handed over.
+  // Key events that have arrived and not yet been handed over.
   static constexpr std::size_t kPendingKeys = 64;
-  std::array<KeyPress, kPendingKeys> pending_{};
+  std::array<KeyEvent, kPendingKeys> pending_{};
+  // A printable key's press arrives as text right after its key-down event: which key it was,
+  // and whether that key-down was the operating system's repeat.
+  std::uint32_t textKey_ = 0;
+  bool textKeyPending_ = false;
+  bool textKeyRepeat_ = false;
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;
   double chainEndSeconds_ = -1.0;

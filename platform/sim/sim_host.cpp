@@ -1,6 +1,8 @@
 #include "platform/sim/sim_host.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace gs {
 
@@ -8,14 +10,35 @@ SimHost::SimHost(double startTimeOfDay, double until)
     : startTimeOfDay_(startTimeOfDay), until_(until) {}
 
 void SimHost::addKey(double time, KeyPress key) {
+  addKeyEvent(KeyEvent{time, KeyEventKind::Press, 0, key});
+}
+
+void SimHost::addKeyEvent(const KeyEvent& e) {
   const auto pos =
-      std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(), time,
-                       [](double t, const ScriptedKey& k) { return t < k.time; });
-  keys_.insert(pos, ScriptedKey{time, key});
+      std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(), e.time,
+                       [](double t, const KeyEvent& k) { return t < k.time; });
+  keys_.insert(pos, e);
 }
 
 void SimHost::addKeys(const std::vector<ScriptedKey>& keys) {
-  for (const auto& k : keys) addKey(k.time, k.key);
+  std::vector<KeyEvent> events;
+  events.reserve(keys.size());
+  for (const auto& k : keys) events.push_back(KeyEvent{k.time, KeyEventKind::Press, 0, k.key});
+  addKeyEvents(std::move(events));
+}
+
+void SimHost::addKeyEvents(std::vector<KeyEvent> events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
+  // Events not handed over yet and the new ones, merged in time order; among events at the same
+  // time the earlier-added come first.
+  std::vector<KeyEvent> merged;
+  merged.reserve(keys_.size() - nextKey_ + events.size());
+  std::merge(keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_), keys_.end(), events.begin(),
+             events.end(), std::back_inserter(merged),
+             [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
+  keys_ = std::move(merged);
+  nextKey_ = 0;
 }
 
 void SimHost::waitUntil(double t, bool endOnKey) {
@@ -24,9 +47,9 @@ void SimHost::waitUntil(double t, bool endOnKey) {
   now_ = std::max(now_, target);
 }
 
-bool SimHost::takeKey(KeyPress& out) {
+bool SimHost::takeKeyEvent(KeyEvent& out) {
   if (nextKey_ >= keys_.size() || keys_[nextKey_].time > now_) return false;
-  out = keys_[nextKey_++].key;
+  out = keys_[nextKey_++];
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 namespace gs {
 
+// A press at a scripted time: one tap, with no key held (as a script's "TIME KEY" line).
 struct ScriptedKey {
   double time = 0.0;
   KeyPress key;
@@ -24,15 +25,18 @@ class SimHost final : public Host {
  public:
   explicit SimHost(double startTimeOfDay = 0.0, double until = 600.0);
 
-  // Presses are handed over in time order; presses at the same time keep the order given.
+  // Events are handed over in time order; events at the same time keep the order given.
   void addKey(double time, KeyPress key);
+  void addKeyEvent(const KeyEvent& e);
+  // Many at once, sorted once: a long script out of time order costs no more than one in order.
   void addKeys(const std::vector<ScriptedKey>& keys);
+  void addKeyEvents(std::vector<KeyEvent> events);
   void requestQuit() { quit_ = true; }
 
   double now() override { return now_; }
   double timeOfDayAtStart() override { return startTimeOfDay_; }
   void waitUntil(double t, bool endOnKey) override;
-  bool takeKey(KeyPress& out) override;
+  bool takeKeyEvent(KeyEvent& out) override;
   void present(const Page& visible, const Palette& palette) override;
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   bool quitRequested() override { return quit_ || now_ >= until_; }
@@ -51,7 +55,7 @@ class SimHost final : public Host {
   double until_;
   bool quit_ = false;
   bool ended_ = false;
-  std::vector<ScriptedKey> keys_;
+  std::vector<KeyEvent> keys_;
   std::size_t nextKey_ = 0;
   std::vector<ToneRecord> tones_;
   alignas(64) Page shown_{};

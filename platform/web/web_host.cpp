@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/page_pixels.h"
+
 // The page side (page.js) keeps the canvas, the audio context and the key queue in
 // Module.gsPage; these are the only calls into it.
 
@@ -60,22 +62,17 @@ void WebHost::waitUntil(double t, bool endOnKey) {
   gs_page_wait(ms, endOnKey ? 1 : 0);
 }
 
-bool WebHost::takeKey(KeyPress& out) {
+bool WebHost::takeKeyEvent(KeyEvent& out) {
   const int k = gs_page_take_key();
   if (k < 0) return false;
-  out.code = static_cast<std::uint8_t>(k & 0xFF);
-  out.scan = static_cast<std::uint8_t>((k >> 8) & 0xFF);
+  out = KeyEvent{
+      now(), KeyEventKind::Press, 0,
+      KeyPress{static_cast<std::uint8_t>(k & 0xFF), static_cast<std::uint8_t>((k >> 8) & 0xFF)}};
   return true;
 }
 
 void WebHost::present(const Page& visible, const Palette& palette) {
-  for (std::size_t i = 0; i < visible.size(); ++i) {
-    const Rgb c = palette[visible[i] & 0x0F];
-    rgba_[i * 4] = c.r;
-    rgba_[i * 4 + 1] = c.g;
-    rgba_[i * 4 + 2] = c.b;
-    rgba_[i * 4 + 3] = 0xFF;
-  }
+  pageToRgba(visible, palette, rgba_.data());
   gs_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
 }
 

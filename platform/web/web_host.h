@@ -16,7 +16,7 @@ class WebHost final : public Host {
   double now() override;
   double timeOfDayAtStart() override { return timeOfDayAtStart_; }
   void waitUntil(double t, bool endOnKey) override;
-  bool takeKey(KeyPress& out) override;
+  bool takeKeyEvent(KeyEvent& out) override;
   void present(const Page& visible, const Palette& palette) override;
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   // A page has no window to close: leaving it ends everything at once.

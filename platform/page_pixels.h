@@ -16,6 +16,9 @@ namespace gs {
 void pageToArgb(const Page& page, const Palette& palette, std::uint32_t* out,
                 std::size_t pitchPixels);
 
+// The same for a canvas: bytes R, G, B, 255 per pixel, rows packed (kPageSize * 4 bytes).
+void pageToRgba(const Page& page, const Palette& palette, std::uint8_t* out);
+
 // Each pixel of a width x height image becomes a scaleX x scaleY block: out is
 // (width * scaleX) x (height * scaleY), rows packed.
 void scaleWhole(const std::uint32_t* image, int width, int height, int scaleX, int scaleY,

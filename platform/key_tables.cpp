@@ -1,4 +1,4 @@
-#include "platform/sdl/key_map.h"
+#include "platform/key_tables.h"
 
 #include <array>
 
@@ -7,11 +7,6 @@
 namespace gs {
 
 namespace {
-
-constexpr std::uint8_t kScanUp = 72;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanDown = 80;
 
 constexpr KeyDownMeaning press(std::uint8_t code, std::uint8_t scan = 0) {
   return KeyDownMeaning{KeyAction::Press, KeyPress{code, scan}};
@@ -62,44 +57,44 @@ char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
 
 }  // namespace
 
-KeyDownMeaning translateKeyDown(SDL_Keycode key, std::uint16_t modifiers, bool repeat) {
-  const bool alt = (modifiers & KMOD_ALT) != 0;
-  const bool numLock = (modifiers & KMOD_NUM) != 0;
+KeyDownMeaning translateKeyDown(HostKey key, KeyModifiers modifiers, bool repeat) {
+  const bool alt = modifiers.leftAlt || modifiers.altGr;
   switch (key) {
-    case SDLK_F11:
+    case HostKey::FullscreenToggle:
       return {repeat ? KeyAction::Ignore : KeyAction::ToggleFullscreen, {}};
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
+    case HostKey::Enter:
+    case HostKey::KeypadEnter:
       if (alt) return {repeat ? KeyAction::Ignore : KeyAction::ToggleFullscreen, {}};
       return press(kCodeEnter);
-    case SDLK_ESCAPE:
+    case HostKey::Escape:
       return press(kCodeEsc);
-    case SDLK_BACKSPACE:
+    case HostKey::Backspace:
       return press(kCodeBackspace);
-    case SDLK_UP:
+    case HostKey::Up:
       return press(0, kScanUp);
-    case SDLK_LEFT:
+    case HostKey::Left:
       return press(0, kScanLeft);
-    case SDLK_RIGHT:
+    case HostKey::Right:
       return press(0, kScanRight);
-    case SDLK_DOWN:
+    case HostKey::Down:
       return press(0, kScanDown);
     // With Num Lock on, the keypad types digits, which arrive as text.
-    case SDLK_KP_8:
-      return numLock ? KeyDownMeaning{} : press(0, kScanUp);
-    case SDLK_KP_4:
-      return numLock ? KeyDownMeaning{} : press(0, kScanLeft);
-    case SDLK_KP_6:
-      return numLock ? KeyDownMeaning{} : press(0, kScanRight);
-    case SDLK_KP_2:
-      return numLock ? KeyDownMeaning{} : press(0, kScanDown);
-    default:
-      return {};
+    case HostKey::KeypadUp:
+      return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanUp);
+    case HostKey::KeypadLeft:
+      return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanLeft);
+    case HostKey::KeypadRight:
+      return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanRight);
+    case HostKey::KeypadDown:
+      return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanDown);
+    case HostKey::Other:
+      break;
   }
+  return {};
 }
 
-bool textIsTyped(std::uint16_t modifiers) {
-  return (modifiers & KMOD_LALT) == 0;
+bool textIsTyped(KeyModifiers modifiers) {
+  return !modifiers.leftAlt;
 }
 
 std::optional<std::uint8_t> pcCodeForCharacter(char32_t c) {

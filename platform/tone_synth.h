@@ -9,7 +9,11 @@
 // which loads a new count at the end of the half-cycle it is in, the wave finishes its current
 // half-cycle at the old pitch and goes on at the new one. Restarting every tone on the same
 // half-cycle would put an offset and a buzz at the tone rate into a run of short tones (the
-// race's engine plays one per frame).
+// race's engine plays one per frame). A tone that follows after a gap of at most
+// kBridgeSeconds is taken as following without one: such a gap is a frame that came a fraction
+// of a millisecond late (a reversing car's tones are a little shorter than a refresh), and a
+// dropout there would crackle over the engine. The game's timing is untouched; only the wave
+// runs on through the sliver.
 //
 // Pure code, driven by the audio callback under its lock.
 
@@ -27,6 +31,7 @@ class ToneSynth {
   // t - kStepHalfWidth to t + kStepHalfWidth, so an edge must be known that far ahead.
   static constexpr int kStepHalfWidth = 16;
   static constexpr float kDefaultAmplitude = 0.25F;
+  static constexpr double kBridgeSeconds = 0.002;
 
   explicit ToneSynth(double rateHz = kDefaultRateHz, float amplitude = kDefaultAmplitude);
 
@@ -76,6 +81,7 @@ class ToneSynth {
   double rateHz_;
   float amplitude_;
   double cutoffHz_;
+  std::int64_t bridgeSamples_;
   std::array<float, kTableSize> stepTable_{};
 
   std::array<Tone, kMaxTones> tones_{};

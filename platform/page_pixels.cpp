@@ -1,4 +1,4 @@
-#include "platform/sdl/page_pixels.h"
+#include "platform/page_pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +16,16 @@ void pageToArgb(const Page& page, const Palette& palette, std::uint32_t* out,
     const std::uint8_t* src = &page[y * kScreenWidth];
     std::uint32_t* row = out + y * pitchPixels;
     for (std::size_t x = 0; x < kScreenWidth; ++x) row[x] = argb[src[x] & 15U];
+  }
+}
+
+void pageToRgba(const Page& page, const Palette& palette, std::uint8_t* out) {
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const Rgb c = palette[page[i] & 15U];
+    out[i * 4] = c.r;
+    out[i * 4 + 1] = c.g;
+    out[i * 4 + 2] = c.b;
+    out[i * 4 + 3] = 0xFF;
   }
 }
 

@@ -7,9 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sdl/key_map.h"
-#include "platform/sdl/tone_synth.h"
-#include "platform/sdl/view_layout.h"
+#include "platform/display.h"
+#include "platform/key_tables.h"
+#include "platform/page_pixels.h"
+#include "platform/tone_synth.h"
+#include "platform/view_layout.h"
 
 namespace gs {
 namespace {
@@ -67,6 +69,33 @@ TEST(ViewLayout, SharpImageStaysWithinTheRenderersTextureLimit) {
   EXPECT_EQ(v.scaleY, 10);
 }
 
+// --- pixels ---------------------------------------------------------------------------------
+
+TEST(PagePixels, WindowAndCanvasShowTheSameColours) {
+  Page page{};
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i % 16);
+  Palette palette = egaColors();
+  palette[0] = egaColors()[8];  // attribute 0 shows the background colour
+  std::vector<std::uint32_t> argb(kPageSize + 7 * kScreenHeight, 0);
+  std::vector<std::uint8_t> rgba(kPageSize * 4, 0);
+  pageToArgb(page, palette, argb.data(), kScreenWidth + 7);
+  pageToRgba(page, palette, rgba.data());
+  for (int y = 0; y < kScreenHeight; y += 37) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+      const Rgb c = palette[page[i]];
+      const std::uint32_t expected =
+          0xFF000000U | std::uint32_t{c.r} << 16U | std::uint32_t{c.g} << 8U | c.b;
+      ASSERT_EQ(argb[static_cast<std::size_t>(y * (kScreenWidth + 7) + x)], expected) << x;
+      ASSERT_EQ(rgba[i * 4], c.r);
+      ASSERT_EQ(rgba[i * 4 + 1], c.g);
+      ASSERT_EQ(rgba[i * 4 + 2], c.b);
+      ASSERT_EQ(rgba[i * 4 + 3], 0xFF);
+    }
+  }
+  EXPECT_EQ(argb[0], 0xFF555555U);
+}
+
 // --- keys -----------------------------------------------------------------------------------
 
 KeyDownMeaning pressOf(std::uint8_t code, std::uint8_t scan = 0) {
@@ -76,43 +105,41 @@ const KeyDownMeaning kIgnored{};
 const KeyDownMeaning kToggle{KeyAction::ToggleFullscreen, {}};
 
 TEST(KeyMap, KeyDownTable) {
+  const KeyModifiers none;
+  const KeyModifiers numLock{.numLock = true};
+  const KeyModifiers leftAlt{.leftAlt = true};
+  const KeyModifiers altGr{.altGr = true};
   struct Case {
     const char* name;
-    SDL_Keycode key;
-    std::uint16_t mod;
+    HostKey key;
+    KeyModifiers mod;
     bool repeat;
     KeyDownMeaning expected;
   };
   const std::vector<Case> cases = {
-      {"Esc", SDLK_ESCAPE, KMOD_NONE, false, pressOf(27)},
-      {"Enter", SDLK_RETURN, KMOD_NONE, false, pressOf(13)},
-      {"keypad Enter", SDLK_KP_ENTER, KMOD_NUM, false, pressOf(13)},
-      {"Backspace", SDLK_BACKSPACE, KMOD_NONE, false, pressOf(8)},
-      {"Up", SDLK_UP, KMOD_NONE, false, pressOf(0, 72)},
-      {"Left", SDLK_LEFT, KMOD_NONE, false, pressOf(0, 75)},
-      {"Right", SDLK_RIGHT, KMOD_NONE, false, pressOf(0, 77)},
-      {"Down", SDLK_DOWN, KMOD_NONE, false, pressOf(0, 80)},
-      {"Right held (repeat)", SDLK_RIGHT, KMOD_NONE, true, pressOf(0, 77)},
-      {"Backspace held", SDLK_BACKSPACE, KMOD_NONE, true, pressOf(8)},
-      {"Shift+Up", SDLK_UP, KMOD_LSHIFT, false, pressOf(0, 72)},
-      {"Ctrl+Enter", SDLK_RETURN, KMOD_LCTRL, false, pressOf(13)},
-      {"keypad 8, Num Lock off", SDLK_KP_8, KMOD_NONE, false, pressOf(0, 72)},
-      {"keypad 4, Num Lock off", SDLK_KP_4, KMOD_NONE, false, pressOf(0, 75)},
-      {"keypad 6, Num Lock off", SDLK_KP_6, KMOD_NONE, true, pressOf(0, 77)},
-      {"keypad 2, Num Lock off", SDLK_KP_2, KMOD_CAPS, false, pressOf(0, 80)},
-      {"keypad 8, Num Lock on (a digit, sent as text)", SDLK_KP_8, KMOD_NUM, false, kIgnored},
-      {"keypad 5", SDLK_KP_5, KMOD_NONE, false, kIgnored},
-      {"F11", SDLK_F11, KMOD_NONE, false, kToggle},
-      {"F11 held", SDLK_F11, KMOD_NONE, true, kIgnored},
-      {"Alt+Enter", SDLK_RETURN, KMOD_LALT, false, kToggle},
-      {"AltGr+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, false, kToggle},
-      {"Alt+Enter held", SDLK_RETURN, KMOD_LALT, true, kIgnored},
-      {"a (sent as text)", SDLK_a, KMOD_NONE, false, kIgnored},
-      {"space (sent as text)", SDLK_SPACE, KMOD_NONE, false, kIgnored},
-      {"Tab", SDLK_TAB, KMOD_NONE, false, kIgnored},
-      {"F1", SDLK_F1, KMOD_NONE, false, kIgnored},
-      {"Home", SDLK_HOME, KMOD_NONE, false, kIgnored},
-      {"Shift", SDLK_LSHIFT, KMOD_LSHIFT, false, kIgnored},
+      {"Esc", HostKey::Escape, none, false, pressOf(27)},
+      {"Enter", HostKey::Enter, none, false, pressOf(13)},
+      {"keypad Enter", HostKey::KeypadEnter, numLock, false, pressOf(13)},
+      {"Backspace", HostKey::Backspace, none, false, pressOf(8)},
+      {"Up", HostKey::Up, none, false, pressOf(0, 72)},
+      {"Left", HostKey::Left, none, false, pressOf(0, 75)},
+      {"Right", HostKey::Right, none, false, pressOf(0, 77)},
+      {"Down", HostKey::Down, none, false, pressOf(0, 80)},
+      {"Right held (repeat)", HostKey::Right, none, true, pressOf(0, 77)},
+      {"Backspace held", HostKey::Backspace, none, true, pressOf(8)},
+      {"Alt+Up", HostKey::Up, leftAlt, false, pressOf(0, 72)},
+      {"keypad 8, Num Lock off", HostKey::KeypadUp, none, false, pressOf(0, 72)},
+      {"keypad 4, Num Lock off", HostKey::KeypadLeft, none, false, pressOf(0, 75)},
+      {"keypad 6, Num Lock off", HostKey::KeypadRight, none, true, pressOf(0, 77)},
+      {"keypad 2, Num Lock off", HostKey::KeypadDown, none, false, pressOf(0, 80)},
+      {"keypad 8, Num Lock on (a digit, sent as text)", HostKey::KeypadUp, numLock, false,
+       kIgnored},
+      {"F11", HostKey::FullscreenToggle, none, false, kToggle},
+      {"F11 held", HostKey::FullscreenToggle, none, true, kIgnored},
+      {"Alt+Enter", HostKey::Enter, leftAlt, false, kToggle},
+      {"AltGr+keypad Enter", HostKey::KeypadEnter, altGr, false, kToggle},
+      {"Alt+Enter held", HostKey::Enter, leftAlt, true, kIgnored},
+      {"any other key (letters come as text)", HostKey::Other, none, false, kIgnored},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(translateKeyDown(c.key, c.mod, c.repeat), c.expected) << c.name;
@@ -153,12 +180,11 @@ TEST(KeyMap, TypedTextAsThePcKeyboardGaveIt) {
 }
 
 TEST(KeyMap, TextWithLeftAltHeldIsNotTyped) {
-  EXPECT_TRUE(textIsTyped(KMOD_NONE));
-  EXPECT_TRUE(textIsTyped(KMOD_LSHIFT | KMOD_CAPS | KMOD_NUM));
-  EXPECT_TRUE(textIsTyped(KMOD_RALT));  // AltGr types @, { and the like on many layouts
-  EXPECT_TRUE(textIsTyped(KMOD_MODE));
-  EXPECT_FALSE(textIsTyped(KMOD_LALT));
-  EXPECT_FALSE(textIsTyped(KMOD_LALT | KMOD_LSHIFT));
+  EXPECT_TRUE(textIsTyped(KeyModifiers{}));
+  EXPECT_TRUE(textIsTyped(KeyModifiers{.numLock = true}));
+  EXPECT_TRUE(textIsTyped(KeyModifiers{.altGr = true}));  // AltGr types @, { and the like
+  EXPECT_FALSE(textIsTyped(KeyModifiers{.leftAlt = true}));
+  EXPECT_FALSE(textIsTyped(KeyModifiers{.leftAlt = true, .altGr = true}));
 }
 
 // --- the speaker ----------------------------------------------------------------------------
@@ -325,6 +351,29 @@ TEST(ToneSynth, ToneWithoutAGapCarriesTheWaveOn) {
   const std::vector<double> c = zeroCrossings(renderAll(synth, 2100), 1010, 1990);
   ASSERT_GE(c.size(), 10U);
   for (std::size_t k = 0; k < 10; ++k) EXPECT_NEAR(c[k], 999.5 + 240 + 24.0 * k, 0.05) << k;
+}
+
+TEST(ToneSynth, ASliverOfAGapLeftByALateFrameIsNoDropout) {
+  // A reversing car's engine: 0.3-tick tones (791 samples) a little shorter than the refresh
+  // they wait for, so each one starts 9 samples after the last ended.
+  ToneSynth bridged;
+  ToneSynth whole;
+  std::int64_t at = 1000;
+  for (int k = 0; k < 20; ++k) {
+    bridged.schedule(440, at, at + 791);
+    at += 800;
+  }
+  whole.schedule(440, 1000, at - 9);
+  const std::vector<float> a = renderAll(bridged, static_cast<std::size_t>(at + 100));
+  const std::vector<float> b = renderAll(whole, static_cast<std::size_t>(at + 100));
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+
+  // A real pause stays a pause: 3 ms between two tones is silence.
+  ToneSynth paused;
+  paused.schedule(440, 1000, 2000);
+  paused.schedule(440, 2144, 3000);
+  const std::vector<float> c = renderAll(paused, 3100);
+  for (std::size_t i = 2000 + 20; i < 2144 - 20; ++i) ASSERT_EQ(c[i], 0.0F) << i;
 }
 
 TEST(ToneSynth, RunOfShortTonesHasNoOffset) {

@@ -1,4 +1,4 @@
-#include "platform/sdl/tone_synth.h"
+#include "platform/tone_synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,10 @@ double lowPassKernel(double u, double cutoff, double halfWidth) {
 }  // namespace
 
 ToneSynth::ToneSynth(double rateHz, float amplitude)
-    : rateHz_(rateHz), amplitude_(amplitude), cutoffHz_(std::min(kCutoffHz, 0.45 * rateHz)) {
+    : rateHz_(rateHz),
+      amplitude_(amplitude),
+      cutoffHz_(std::min(kCutoffHz, 0.45 * rateHz)),
+      bridgeSamples_(std::llround(kBridgeSeconds * rateHz)) {
   // The step is the running integral of the low-pass kernel, normalised to end exactly at 1.
   const double cutoff = cutoffHz_ / rateHz_;
   constexpr int kSubSteps = 8;
@@ -58,6 +61,11 @@ float ToneSynth::stepShape(double x) const {
 
 std::int64_t ToneSynth::schedule(float freqHz, std::int64_t startSample, std::int64_t endSample) {
   if (endSample <= startSample || toneCount_ == kMaxTones) return startSample;
+  if (toneCount_ > 0 && startSample > lastEnd_ && startSample - lastEnd_ <= bridgeSamples_) {
+    // The tone before it is still queued, so its stop is not rendered yet: it runs on to here.
+    tones_[(toneHead_ + toneCount_ - 1) % kMaxTones].end = startSample;
+    lastEnd_ = startSample;
+  }
   const std::int64_t minStart = std::max(lastEnd_, earliestStart());
   if (startSample < minStart) {
     endSample += minStart - startSample;
