@@ -188,8 +188,8 @@ CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
       ->type_name("HOW")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
-            return parseKeyRepeat(value) ? "" : "'" + value +
-                                                    "' is not pc, system or DELAY_MS,RATE_HZ";
+            return parseKeyRepeat(value) ? ""
+                                         : "'" + value + "' is not pc, system or DELAY_MS,RATE_HZ";
           },
           ""));
 }

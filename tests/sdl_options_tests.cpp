@@ -71,11 +71,11 @@ TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
 TEST(GameOptions, HelpListsEveryOptionKeyAndExitStatus) {
   const Parsed p = parseGame({"--help"});
   ASSERT_EQ(p.status, 0);
-  for (const char* option :
-       {"-h, --help", "--version", "--window", "--fullscreen", "--scale N", "--mute",
-        "--volume 0..100", "--trace FILE"})
+  for (const char* option : {"-h, --help", "--version", "--window", "--fullscreen", "--scale N",
+                             "--mute", "--volume 0..100", "--trace FILE"})
     EXPECT_NE(p.out.find(std::string("  ") + option), std::string::npos) << option;
-  for (const char* text : {"Keys:", "main menu", "Garage", "end screens", "Exit status:", "  2  bad usage"})
+  for (const char* text :
+       {"Keys:", "main menu", "Garage", "end screens", "Exit status:", "  2  bad usage"})
     EXPECT_NE(p.out.find(text), std::string::npos) << text;
   std::istringstream lines(p.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
@@ -94,7 +94,7 @@ TEST(WindowSize, LargestWholeMultipleThatFitsComfortably) {
       {0, 2560, 1400, 5},
       {0, 3840, 2100, 7},  // a 4K screen: 2240x1680, not a quarter of its width
       {0, 640, 480, 1},
-      {0, 200, 100, 1},    // never less than 320x240
+      {0, 200, 100, 1},  // never less than 320x240
       {2, 1280, 1024, 2},
       {9, 1280, 1024, 4},  // capped to what fits, with no room to spare
       {2147483647, 3840, 2160, 9},

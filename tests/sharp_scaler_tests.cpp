@@ -42,7 +42,8 @@ std::vector<std::uint32_t> scaled(const std::vector<std::uint32_t>& page, int wi
 
 TEST(SharpScaler, WholeMultiplesArePlainBlocks) {
   std::vector<std::uint32_t> page(kPageSize);
-  for (std::size_t i = 0; i < page.size(); ++i) page[i] = 0xFF000000U | static_cast<std::uint32_t>(i * 2654435761U >> 8U);
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = 0xFF000000U | static_cast<std::uint32_t>(i * 2654435761U >> 8U);
   // 960x600 is three times the page each way, at 4:3 in a 960x720 window it is not; take the
   // window that gives exactly 3 and 3.
   SharpScaler s;
@@ -98,9 +99,11 @@ TEST(SharpScaler, EveryRowAndColumnShowsTheSameSizeAtAnyWindowSize) {
     const auto columns = scaled(stripes(true), w, h);
     const auto rows = scaled(stripes(false), w, h);
     const auto width = static_cast<std::size_t>(v.picture.width);
-    const std::vector<std::uint32_t> line(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(width));
+    const std::vector<std::uint32_t> line(columns.begin(),
+                                          columns.begin() + static_cast<std::ptrdiff_t>(width));
     std::vector<std::uint32_t> column;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(v.picture.height); ++y) column.push_back(rows[y * width]);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(v.picture.height); ++y)
+      column.push_back(rows[y * width]);
     for (const auto& [runs, size, count] :
          {std::tuple{runsOf(line), v.picture.width, kScreenWidth},
           std::tuple{runsOf(column), v.picture.height, kScreenHeight}}) {

@@ -54,7 +54,9 @@ int run(int argc, char** argv) {
     return fail(kBadArguments, "--until must be a time of 0 seconds or more");
   if (framesEvery < 1) return fail(kBadArguments, "--frames-every must be 1 or more");
   const auto keyRepeat = gs::parseKeyRepeat(o.keyRepeat);
-  if (!keyRepeat) return fail(kBadArguments, "--key-repeat: '" + o.keyRepeat + "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
+  if (!keyRepeat)
+    return fail(kBadArguments, "--key-repeat: '" + o.keyRepeat +
+                                   "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
 
   std::vector<gs::KeyEvent> keys;
   if (!keysPath.empty()) {

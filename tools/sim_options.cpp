@@ -45,9 +45,10 @@ const cli::Manual& simManual() {
               {
                   {"0", "the run ended"},
                   {"1", "a picture or the trace could not be written"},
-                  {"2", "bad usage: an unknown option, a missing or malformed value, an extra "
-                        "argument, a malformed key script, or a file that cannot be read or "
-                        "written"},
+                  {"2",
+                   "bad usage: an unknown option, a missing or malformed value, an extra "
+                   "argument, a malformed key script, or a file that cannot be read or "
+                   "written"},
               },
           },
       },

@@ -185,6 +185,7 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
     if (waylandLibrary_ != nullptr) SDL_UnloadObject(waylandLibrary_);
     throw;
   }
+  openPads();
   if (settings_.sound) openAudio();
 }
 
@@ -198,6 +199,7 @@ SdlHost::~SdlHost() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (audioCloser.joinable()) audioCloser.join();
+  pads_.stop();
   SDL_Quit();
   if (alsaLibrary_ != nullptr) SDL_UnloadObject(alsaLibrary_);
   if (waylandLibrary_ != nullptr) SDL_UnloadObject(waylandLibrary_);
@@ -300,6 +302,12 @@ void SdlHost::setIcon() {
   SDL_FreeSurface(icon);
 }
 
+void SdlHost::openPads() {
+  // Without pad support the keyboard still plays; there is nothing to tell. Like the keys, a
+  // pad only plays the window that has the focus (SDL's default).
+  pads_.start();
+}
+
 void SdlHost::openAudio() {
   alsaLibrary_ =
       quietLibrary<SetAlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &quietAlsa);
@@ -377,8 +385,12 @@ bool SdlHost::quitRequested() {
 }
 
 void SdlHost::queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press) {
+  queueEvent(KeyEvent{now(), kind, key, press});
+}
+
+void SdlHost::queueEvent(const KeyEvent& e) {
   if (pendingCount_ == kPendingKeys) return;
-  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = KeyEvent{now(), kind, key, press};
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = e;
   ++pendingCount_;
 }
 
@@ -457,8 +469,11 @@ void SdlHost::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
       drawFrame();
       break;
-    default:
+    default: {
+      const PadEvents pad = pads_.handle(e, now());
+      for (std::size_t i = 0; i < pad.count; ++i) queueEvent(pad.events[i]);
       break;
+    }
   }
 }
 

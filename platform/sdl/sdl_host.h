@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/page_pixels.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/tone_synth.h"
 
 struct SDL_Window;
@@ -62,6 +63,7 @@ class SdlHost final : public Host {
 
   void openWindow();
   void openAudio();
+  void openPads();
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press);
@@ -69,6 +71,7 @@ class SdlHost final : public Host {
   void setIcon();
   void setFullscreen(bool on);
   bool fullscreen() const;
+  void queueEvent(const KeyEvent& e);
   void uploadPage();
   void drawFrame();
   void drawOnSurface();
@@ -122,6 +125,7 @@ class SdlHost final : public Host {
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;
   double chainEndSeconds_ = -1.0;
