@@ -19,7 +19,7 @@
 #include "platform/sim/real_clock_host.h"
 #include "platform/sim/sim_host.h"
 #include "tools/sim_keys.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_recorder.h"
 
 namespace gs {
 namespace {

@@ -12,7 +12,8 @@
 #include "app/game_flow.h"
 #include "platform/sound_keys.h"
 #include "tools/sim_keys.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_recorder.h"
+#include "trace/trace.h"
 
 namespace gs {
 namespace {

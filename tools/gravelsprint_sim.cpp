@@ -2,7 +2,6 @@
 // recorded session, far faster than real time. Our debugging tool and our record: a key script
 // or a recording in; a trace, the pictures, a GIF and a recording out.
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,13 +20,14 @@
 #include "platform/sim/sim_host.h"
 #include "tools/gif_clip.h"
 #include "tools/sim_keys.h"
+#include "tools/sim_options.h"
 #include "tools/sim_outputs.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_recorder.h"
 
 namespace {
 
-constexpr int kBadInput = 2;
-constexpr int kRunFailed = 1;
+constexpr int kBadInput = gs::cli::kExitBadUsage;
+constexpr int kRunFailed = gs::cli::kExitFailed;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kNoEnd = std::numeric_limits<double>::infinity();
 
@@ -47,20 +47,6 @@ std::string oneLine(std::string s) {
 std::string named(const std::string& path) {
   return gs::printable(path, 200);
 }
-
-struct Options {
-  std::string keysPath;
-  std::string replayPath;
-  std::string recordPath;
-  std::string tracePath;
-  std::string framesDir;
-  std::string gifPath;
-  std::string keyRepeatText = "pc";
-  double startTimeSeconds = 0.0;
-  double untilSeconds = 600.0;
-  int framesEvery = 1;
-  gs::GifClipOptions gif;
-};
 
 // An input named on the command line must be a file: "" and a folder are mistakes.
 std::optional<std::string> checkInput(const char* option, const std::string& path) {
@@ -88,46 +74,15 @@ struct Outputs {
 };
 
 int run(int argc, char** argv) {
-  CLI::App app{
-      "Runs GRAVELSPRINT from start-up on a simulated machine, far faster than real time, with "
-      "scripted keys or a recorded session."};
-  Options o;
-  auto* keys = app.add_option("--keys", o.keysPath,
-                              "key script: 'TIME KEY', 'TIME KEY xN DT' or 'TIME hold KEY "
-                              "SECONDS' a line, # comments");
-  auto* replay = app.add_option("--replay", o.replayPath,
-                                "replay a session recorded by gravelsprint --record (or --record "
-                                "here)");
-  auto* keyRepeat = app.add_option(
-      "--key-repeat", o.keyRepeatText,
-      "how a held key repeats: pc (500 ms, then 10.9 a second; the default), system (no repeats "
-      "of our own) or DELAY_MS,RATE_HZ");
-  auto* startTime = app.add_option("--start-time", o.startTimeSeconds,
-                                   "time of day at start-up, seconds since midnight (default 0)");
-  auto* until =
-      app.add_option("--until", o.untilSeconds,
-                     "stop at this virtual time, seconds (default 600; a replay runs to its end)");
-  app.add_option("--trace", o.tracePath, "write a JSON Lines trace of the run to this file");
-  auto* frames =
-      app.add_option("--frames", o.framesDir, "write the picture after every page copy here");
-  app.add_option("--frames-every", o.framesEvery, "keep every K-th picture (default 1)")
-      ->needs(frames);
-  auto* gif = app.add_option("--gif", o.gifPath,
-                             "write the pictures as shown to this animated GIF, 320x240");
-  app.add_option("--gif-scale", o.gif.scale, "the GIF at 320x240 times this (1 to 8, default 1)")
-      ->needs(gif);
-  app.add_option("--from", o.gif.from, "the GIF from this second of the session")->needs(gif);
-  app.add_option("--to", o.gif.to, "the GIF up to this second of the session")->needs(gif);
-  app.add_option("--record", o.recordPath, "record the session to this file, as gravelsprint does");
-  replay->excludes(keys)->excludes(keyRepeat)->excludes(startTime);
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return fail(kBadInput, oneLine(e.what()) + " (see --help)");
-  }
+  gs::SimOptions o;
+  CLI::App app;
+  gs::addSimOptions(app, o);
+  if (const auto status = gs::cli::parse(app, gs::simManual(), argc, argv, std::cout, std::cerr))
+    return *status;
+  const bool keysGiven = app.get_option("--keys")->count() > 0;
+  const bool replayGiven = app.get_option("--replay")->count() > 0;
+  const bool untilGiven = app.get_option("--until")->count() > 0;
+  gs::GifClipOptions gifOptions{o.gifScale, o.gifFrom, o.gifTo};
 
   if (!std::isfinite(o.startTimeSeconds) || o.startTimeSeconds < 0.0 ||
       o.startTimeSeconds >= kSecondsPerDay)
@@ -135,18 +90,19 @@ int run(int argc, char** argv) {
   if (!std::isfinite(o.untilSeconds) || o.untilSeconds < 0.0)
     return fail(kBadInput, "--until must be a time of 0 seconds or more");
   if (o.framesEvery < 1) return fail(kBadInput, "--frames-every must be 1 or more");
-  if (o.gif.scale < 1 || o.gif.scale > gs::GifClip::kMaxScale)
+  if (o.gifScale < 1 || o.gifScale > gs::GifClip::kMaxScale)
     return fail(kBadInput, "--gif-scale must be from 1 to 8");
-  if (!(o.gif.from >= 0.0) || std::isinf(o.gif.from) || !(o.gif.to > o.gif.from))
+  if (!(o.gifFrom >= 0.0) || std::isinf(o.gifFrom) || !(o.gifTo > o.gifFrom))
     return fail(kBadInput, "--from and --to must be times with --from below --to");
-  auto repeat = gs::parseKeyRepeat(o.keyRepeatText);
+  auto repeat = gs::parseKeyRepeat(o.keyRepeat);
   if (!repeat)
-    return fail(kBadInput, "--key-repeat must be pc, system or DELAY_MS,RATE_HZ (see --help)");
+    return fail(kBadInput, "--key-repeat: '" + gs::printable(o.keyRepeat) +
+                               "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
 
   // The inputs: read whole before anything is written.
   std::vector<std::pair<const char*, std::string>> inputs;
-  if (keys->count() > 0) inputs.emplace_back("--keys", o.keysPath);
-  if (replay->count() > 0) inputs.emplace_back("--replay", o.replayPath);
+  if (keysGiven) inputs.emplace_back("--keys", o.keysPath);
+  if (replayGiven) inputs.emplace_back("--replay", o.replayPath);
   for (const auto& [option, path] : inputs)
     if (const auto problem = checkInput(option, path)) return fail(kBadInput, *problem);
 
@@ -169,7 +125,7 @@ int run(int argc, char** argv) {
   }
 
   std::vector<gs::KeyEvent> keyEvents;
-  if (keys->count() > 0) {
+  if (keysGiven) {
     std::ifstream in(o.keysPath, std::ios::binary);
     if (!in) return fail(kBadInput, "cannot read the keys file " + named(o.keysPath));
     gs::KeyScript script = gs::parseKeyScript(in);
@@ -181,7 +137,7 @@ int run(int argc, char** argv) {
     keyEvents = std::move(script.keys);
   }
   std::optional<gs::RecordingReader> recording;
-  if (replay->count() > 0) {
+  if (replayGiven) {
     std::string error;
     recording = gs::openRecordingFile(o.replayPath, error);
     if (!recording) return fail(kBadInput, oneLine(error));
@@ -209,7 +165,7 @@ int run(int argc, char** argv) {
     if (!trace) return fail(kBadInput, "cannot write the trace file " + named(o.tracePath));
   }
   gs::GifClip clip;
-  if (!o.gifPath.empty() && !clip.open(out.gif.writePath(), o.gif, error))
+  if (!o.gifPath.empty() && !clip.open(out.gif.writePath(), gifOptions, error))
     return fail(kBadInput, "cannot write the GIF " + named(o.gifPath) + ": " + error);
   gs::FileSink recordSink;
   if (!o.recordPath.empty() && !recordSink.open(out.record.writePath(), error))
@@ -225,7 +181,7 @@ int run(int argc, char** argv) {
   std::optional<gs::ReplayHost> replayHost;
   if (replaying) {
     gs::ReplayOptions replayOptions;
-    if (until->count() > 0) replayOptions.until = o.untilSeconds;
+    if (untilGiven) replayOptions.until = o.untilSeconds;
     replayHost.emplace(*recording, sim, replayOptions);
     host = &*replayHost;
   }

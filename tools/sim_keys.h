@@ -12,15 +12,9 @@
 
 #include "platform/host.h"
 #include "platform/sim/sim_host.h"
+#include "trace/key_names.h"
 
 namespace gs {
-
-// A single printable character (case as typed), or one of up down left right esc enter
-// backspace space.
-std::optional<KeyPress> keyFromName(std::string_view name);
-
-// The name of a key as pollKey returned it ("n", "N", "up", "esc", ...).
-std::string keyName(const std::string& polled);
 
 struct KeyLineResult {
   bool ok = true;

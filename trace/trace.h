@@ -1,6 +1,7 @@
 #pragma once
-// What the simulator records of a run: a JSON Lines trace of screens, keys, tones, page copies
-// and race frames, and the pictures shown, one PNG per copied page.
+// What a run of the game looks like from inside: a JSON Lines trace of screens, keys, tones, page
+// copies and race frames, each with the host's time. The simulator and the real game write the
+// very same lines, so a player's trace reads like the simulator's.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include "app/game_context.h"
 #include "platform/crc32.h"
-#include "platform/sim/sim_host.h"
 
 namespace gs {
 
@@ -26,15 +26,11 @@ std::string traceLine(const nlohmann::ordered_json& event);
 
 nlohmann::ordered_json raceStateJson(const RaceState& race);
 
-struct RecorderOptions {
-  std::ostream* trace = nullptr;  // no trace when null
-  std::string framesDir;          // no pictures when empty
-  int framesEvery = 1;            // keep copies K, 2K, 3K, ...
-};
-
-class SimRecorder final : public ServiceWatcher, public GameWatcher {
+// Watches the services and the game and writes each event as one line to the stream (nothing
+// when it is null).
+class TraceWriter : public ServiceWatcher, public GameWatcher {
  public:
-  SimRecorder(SimHost& host, RecorderOptions options);
+  explicit TraceWriter(std::ostream* trace);
 
   void keyPolled(const std::string& key, double t) override;
   void toneStarted(float freqHz, float ticks, double t) override;
@@ -46,17 +42,12 @@ class SimRecorder final : public ServiceWatcher, public GameWatcher {
   void frameEnds(int frame, const std::string* key, FrameEnd end, const RaceState& race,
                  double t) override;
 
-  // Set when a picture could not be written; the run is then stopped.
-  const std::string& failure() const { return failure_; }
-
  private:
   void write(const nlohmann::ordered_json& event);
   nlohmann::ordered_json takeRnd();
 
-  SimHost& host_;
-  RecorderOptions options_;
+  std::ostream* trace_;
   std::vector<float> rnd_;
-  std::string failure_;
 };
 
 }  // namespace gs

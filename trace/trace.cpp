@@ -1,13 +1,11 @@
-#include "tools/sim_trace.h"
+#include "trace/trace.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
-#include "tools/png_image.h"
-#include "tools/sim_keys.h"
+#include "trace/key_names.h"
 
 namespace gs {
 
@@ -104,69 +102,61 @@ Json raceStateJson(const RaceState& r) {
   return s;
 }
 
-SimRecorder::SimRecorder(SimHost& host, RecorderOptions options)
-    : host_(host), options_(std::move(options)) {}
+TraceWriter::TraceWriter(std::ostream* trace) : trace_(trace) {}
 
-void SimRecorder::write(const Json& event) {
-  *options_.trace << traceLine(event);
+void TraceWriter::write(const Json& event) {
+  *trace_ << traceLine(event);
 }
 
-Json SimRecorder::takeRnd() {
+Json TraceWriter::takeRnd() {
   Json list = Json::array();
   for (const float v : rnd_) list.push_back(v);
   rnd_.clear();
   return list;
 }
 
-void SimRecorder::keyPolled(const std::string& key, double t) {
-  if (options_.trace == nullptr) return;
+void TraceWriter::keyPolled(const std::string& key, double t) {
+  if (trace_ == nullptr) return;
   write(Json{{"t", t}, {"ev", "key"}, {"key", keyName(key)}});
 }
 
-void SimRecorder::toneStarted(float freqHz, float ticks, double t) {
-  if (options_.trace == nullptr) return;
+void TraceWriter::toneStarted(float freqHz, float ticks, double t) {
+  if (trace_ == nullptr) return;
   write(Json{{"t", t}, {"ev", "tone"}, {"freq", freqHz}, {"ticks", ticks}});
 }
 
-void SimRecorder::pageCopied(int n, const Page& visible, int bg, double t) {
-  if (options_.trace != nullptr) {
-    write(Json{{"t", t},
-               {"ev", "copy"},
-               {"n", n},
-               {"crc", crcHex(crc32(visible.data(), visible.size()))},
-               {"bg", bg}});
-  }
-  if (!options_.framesDir.empty() && n % options_.framesEvery == 0 && failure_.empty()) {
-    std::array<char, 16> name{};
-    std::snprintf(name.data(), name.size(), "%06d.png", n);
-    const std::string path = (std::filesystem::path(options_.framesDir) / name.data()).string();
-    if (!writePng(path, pageToImage(visible, host_.shownPalette()))) {
-      failure_ = "cannot write " + path;
-      host_.requestQuit();
-    }
-  }
+void TraceWriter::pageCopied(int n, const Page& visible, int bg, double t) {
+  if (trace_ == nullptr) return;
+  write(Json{{"t", t},
+             {"ev", "copy"},
+             {"n", n},
+             {"crc", crcHex(crc32(visible.data(), visible.size()))},
+             {"bg", bg}});
 }
 
-void SimRecorder::rndDrawn(float v) {
-  if (options_.trace != nullptr) rnd_.push_back(v);
+void TraceWriter::rndDrawn(float v) {
+  if (trace_ != nullptr) rnd_.push_back(v);
 }
 
-void SimRecorder::screenBegins(Screen s, double t) {
-  if (options_.trace == nullptr) return;
+void TraceWriter::screenBegins(Screen s, double t) {
+  if (trace_ == nullptr) return;
   // The race event lists what the first startLeg drew, and the race set-up draws nothing
   // before it.
   if (s == Screen::RaceStart) rnd_.clear();
   write(Json{{"t", t}, {"ev", "screen"}, {"name", screenName(s)}});
+  // Out on disk at each new screen, a few times a run: someone watching the file (a test, a
+  // player's bug report after the window died) sees how far the game got.
+  trace_->flush();
 }
 
-void SimRecorder::raceBegins(const RaceState& race, double t) {
-  if (options_.trace == nullptr) return;
+void TraceWriter::raceBegins(const RaceState& race, double t) {
+  if (trace_ == nullptr) return;
   write(Json{{"t", t}, {"ev", "race"}, {"state", raceStateJson(race)}, {"rnd", takeRnd()}});
 }
 
-void SimRecorder::frameEnds(int frame, const std::string* key, FrameEnd end, const RaceState& race,
+void TraceWriter::frameEnds(int frame, const std::string* key, FrameEnd end, const RaceState& race,
                             double t) {
-  if (options_.trace == nullptr) return;
+  if (trace_ == nullptr) return;
   write(Json{{"t", t},
              {"ev", "frame"},
              {"n", frame},
