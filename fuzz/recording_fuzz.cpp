@@ -5,9 +5,9 @@
 // Input: a first byte, then the rest. With bit 0 of the first byte clear, the rest is the file
 // as it is. With it set, the rest is the insides of blocks, which the harness frames as a writer
 // would (a good header, each block numbered, sized and given its check sum), so the fuzzer's
-// bytes reach the segments and the game instead of failing a check sum. Then each block is a
-// length byte (bit 7: the last block, with the end mark) and that many bytes of segments; bits
-// 1-2 of the first byte choose the key repeat setting.
+// bytes reach the segments and the game instead of failing a check sum. Then each block is two
+// bytes of length, little-endian (bit 15: the last block, with the end mark), and that many bytes
+// of segments; bits 1-2 of the first byte choose the key repeat setting.
 
 #include <array>
 #include <cstring>
@@ -54,12 +54,13 @@ std::string framed(std::uint8_t mode, const std::uint8_t* data, std::size_t size
   std::string out = sink.bytes();
   std::uint64_t index = 0;
   std::size_t at = 0;
-  while (at < size) {
-    const std::uint8_t lengthByte = data[at++];
-    const std::size_t n = std::min<std::size_t>(lengthByte & 0x7FU, size - at);
+  while (at + 2 <= size) {
+    const unsigned length = data[at] | static_cast<unsigned>(data[at + 1]) << 8U;
+    at += 2;
+    const std::size_t n = std::min<std::size_t>(length & 0x7FFFU, size - at);
     std::string payload;
     putVarint(payload, index++);
-    payload.push_back(static_cast<char>((lengthByte & 0x80U) != 0 ? 1 : 0));
+    payload.push_back(static_cast<char>((length & 0x8000U) != 0 ? 1 : 0));
     payload.append(reinterpret_cast<const char*>(data + at), n);
     at += n;
     putVarint(out, payload.size());

@@ -251,6 +251,8 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
       {"header damaged", flip(header - 5), "has a corrupt header"},
       {"another game version", withBlocks(headerBytes({1, "0.9.0", "pc"})),
        "was recorded by GRAVELSPRINT 0.9.0; this is " + here},
+      {"another game version, with a line end", withBlocks(headerBytes({1, "0.9\n\x1b[2J", "pc"})),
+       "was recorded by GRAVELSPRINT 0.9??[2J; this is " + here},
       {"unknown key repeat", withBlocks(headerBytes({1, here, "fast"})),
        "has an unknown key repeat setting"},
       {"cut inside the first block", good.substr(0, header + 3),

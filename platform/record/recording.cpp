@@ -191,6 +191,13 @@ bool skipTime(Cursor& in) {
   return code != kTimeRaw || in.skip(8);
 }
 
+// Text from the file, fit for a one-line message.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (const char c : text) out.push_back(c >= ' ' && c < 127 ? c : '?');
+  return out;
+}
+
 std::string byteText(std::size_t pos) {
   return "byte " + std::to_string(pos);
 }
@@ -363,7 +370,7 @@ std::optional<RecordingReader> RecordingReader::open(std::string bytes, std::str
     return std::nullopt;
   }
   if (r.header_.gameVersion != gameVersion()) {
-    error = "was recorded by GRAVELSPRINT " + r.header_.gameVersion + "; this is " +
+    error = "was recorded by GRAVELSPRINT " + shown(r.header_.gameVersion) + "; this is " +
             std::string(gameVersion()) + ", which would not replay it the same";
     return std::nullopt;
   }
