@@ -17,30 +17,10 @@ for tool in Xvfb xdotool xprop; do
 done
 rm -rf "$work"
 mkdir -p "$work"
-
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "session: $*" >&2
-  for f in "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }
-  done
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+tag=session
+# shellcheck source=tests/sdl/xvfb_rig.sh
+source "$(dirname "$0")/xvfb_rig.sh"
+start_xvfb xvfb
 export SDL_VIDEODRIVER=x11
 # The software renderer under leak checking, as in the smoke test (Mesa's rasteriser leaves
 # leaks LeakSanitizer cannot name).
@@ -75,18 +55,6 @@ wait_for_screen() {
   fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
 }
 
-# The game must end by itself now; sets status.
-wait_for_end() {
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "$1: the game did not end"
-  set +e
-  wait "$game_pid"
-  status=$?
-  set -e
-}
 
 size_is() {
   local want=$2 got=""
@@ -158,13 +126,31 @@ for run in traced muted; do
     fail "$run: the main menu came at $(menu_time "$work/$run.jsonl") s, before the title's 5.78 s"
 done
 
-# --- a scale larger than the screen, full screen from the start --------------------------------
-start_game large --scale 40 --fullscreen
+# --- a scale larger than the screen, full screen from the start, half the loudness -------------
+start_game large --scale 40 --fullscreen --volume 50
 size_is "large, full screen" 1280x1024
 xdotool key --window "$window" F11
 size_is "large, windowed" 1280x960
 kill -TERM "$game_pid"
 wait_for_end large
 [ "$status" -eq 0 ] || fail "large: SIGTERM ended the game with status $status, not 0"
+# The title's first tones, a quarter of the amplitude of the full level (50 sounds about half as
+# loud).
+peak() {
+  python3 -c 'import array, sys
+a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
+}
+ratio=$(awk -v a="$(peak "$work/large.raw")" -v b="$(peak "$work/traced.raw")" 'BEGIN { print (b > 0 ? a / b : 0) }')
+awk -v r="$ratio" 'BEGIN { exit !(r > 0.2 && r < 0.3) }' ||
+  fail "large: --volume 50 played at $ratio of the full level's peak, not a quarter"
+
+# --- the X server goes away under the game --------------------------------------------------------
+start_xvfb doomed
+start_game lost
+kill -TERM "$xvfb_pid"
+wait_for_end lost
+[ "$status" -eq 1 ] || fail "lost: losing the display ended the game with status $status, not 1"
+[ "$(cat "$work/lost.err")" == "gravelsprint: lost the display (the X server $DISPLAY went away); the game ends" ] ||
+  fail "lost: on losing the display the game said: $(cat "$work/lost.err")"
 
 echo "session: all good"
