@@ -41,16 +41,16 @@ void putVarint(std::string& out, std::uint64_t v) {
 }
 
 void putCrc(std::string& out, std::string_view bytes) {
-  const std::uint32_t c = gs::crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                    bytes.size());
+  const std::uint32_t c =
+      gs::crc32(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(c >> (8U * i)));
 }
 
 std::string framed(std::uint8_t mode, const std::uint8_t* data, std::size_t size) {
   gs::StringSink sink;
-  gs::RecordingWriter header(sink, gs::RecordingHeader{gs::kRecordingFormatVersion,
-                                                       std::string(gs::gameVersion()),
-                                                       kRepeats[(mode >> 1U) & 3U]});
+  gs::RecordingWriter header(
+      sink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
+                                kRepeats[(mode >> 1U) & 3U]});
   std::string out = sink.bytes();
   std::uint64_t index = 0;
   std::size_t at = 0;

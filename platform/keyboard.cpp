@@ -83,7 +83,7 @@ std::size_t Keyboard::advance(double t, KeyQueue& queue) {
 void Keyboard::skipRepeatsTo(double t) {
   // The last repeat due by t, from an estimate put right by the same test the loop makes.
   const double estimate = std::floor((t - downAt_ - repeat_.delaySeconds) * repeat_.rateHz);
-  constexpr auto kFurthest = static_cast<double>(std::numeric_limits<long>::max() / 2);
+  constexpr double kFurthest = static_cast<double>(std::numeric_limits<long>::max()) / 2.0;
   long last = repeats_;
   if (estimate > static_cast<double>(repeats_))
     last = static_cast<long>(std::min(estimate, kFurthest));

@@ -145,7 +145,8 @@ TEST(Keyboard, ALongHoldKeepsToTheRate) {
 TEST(Keyboard, AFullQueueCountsTheRepeatsItDrops) {
   // The presses made into a full queue, counted without making each, are exactly the ones a
   // queue emptied at every step receives; a leap of a year ahead takes no longer than a step.
-  for (const KeyRepeat repeat : {KeyRepeat{}, *parseKeyRepeat("0,1000"), *parseKeyRepeat("333,7")}) {
+  for (const KeyRepeat repeat :
+       {KeyRepeat{}, *parseKeyRepeat("0,1000"), *parseKeyRepeat("333,7")}) {
     for (const double leap : {0.9, 7.3, 600.0, 3.15e7}) {
       Keyboard full(repeat);
       KeyQueue kept;

@@ -353,9 +353,8 @@ TEST(Recording, ValuesNoHostGivesStopTheReplay) {
 TEST(Recording, EveryClockReadingComesBackToTheBit) {
   // Whole nanoseconds, readings that are not (a simulated 1/60 s), the time waited for, readings
   // too far out for nanoseconds, and key events before, at and after the clock.
-  const std::vector<double> readings = {0.0, 0.0,        1e-9,          1.0 / 3.0, 0.5,
-                                        0.5, 0.5 + 1e-9, 123.456789012, 1e9,       1e9 + 1,
-                                        5e9, 1e10};
+  const std::vector<double> readings = {0.0,        0.0,           1e-9, 1.0 / 3.0, 0.5, 0.5,
+                                        0.5 + 1e-9, 123.456789012, 1e9,  1e9 + 1,   5e9, 1e10};
   const std::vector<double> waits = {0.0, 0.0, 0.0, 0.2, 0.5, 0.5, 100.0, 0.0, 0.0, 0.0, 6e9, 0.0};
   StringSink sink;
   RecordingWriter writer(sink, headerFor({}));

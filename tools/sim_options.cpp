@@ -59,8 +59,9 @@ const cli::Manual& simManual() {
               {},
               {
                   {"0", "the run ended"},
-                  {"1", "a picture, the trace, the GIF or the recording could not be written; "
-                        "nothing of the run is left then"},
+                  {"1",
+                   "a picture, the trace, the GIF or the recording could not be written; "
+                   "nothing of the run is left then"},
                   {"2",
                    "bad usage: an unknown option, a missing or malformed value, an extra "
                    "argument, a malformed key script, a file that is not a whole recording or "
@@ -85,10 +86,11 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
                                 "or by --record here")
                      ->type_name("FILE");
   auto* keyRepeat = cli::addKeyRepeatOption(app, o.keyRepeat);
-  auto* startTime = app.add_option("--start-time", o.startTimeSeconds,
-                 "the time of day at start-up, seconds since midnight, 0 to below 86400 "
-                 "(default 0); it seeds the random numbers, so it picks the race")
-      ->type_name("SECONDS");
+  auto* startTime =
+      app.add_option("--start-time", o.startTimeSeconds,
+                     "the time of day at start-up, seconds since midnight, 0 to below 86400 "
+                     "(default 0); it seeds the random numbers, so it picks the race")
+          ->type_name("SECONDS");
   app.add_option("--until", o.untilSeconds,
                  "stop at this virtual time (default 600; a replay runs to its end)")
       ->type_name("SECONDS");
