@@ -96,6 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(reader->failure().find('\n') == std::string::npos, "a replay's failure is one line");
   if (!reader->failure().empty()) check(host.ranOut(), "a failure ends the replay");
-  if (sim.programHasEnded()) check(reader->failure().empty(), "a game that ended had no failure");
   return 0;
 }

@@ -19,12 +19,14 @@ bool FileSink::open(const std::string& path, std::string& error) {
   }
   std::setvbuf(file_, nullptr, _IONBF, 0);
   ok_ = true;
+  written_ = 0;
   return true;
 }
 
 bool FileSink::write(std::span<const std::uint8_t> bytes) {
   if (file_ == nullptr || !ok_) return false;
   ok_ = std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  if (ok_) written_ += bytes.size();
   return ok_;
 }
 

@@ -22,10 +22,13 @@ class FileSink final : public ByteSink {
   bool write(std::span<const std::uint8_t> bytes) override;
   // Closes the file; false when what was written did not all reach it.
   bool close();
+  // Nothing has been written yet.
+  bool empty() const { return written_ == 0; }
 
  private:
   std::FILE* file_ = nullptr;
   bool ok_ = true;
+  std::size_t written_ = 0;
 };
 
 // The largest file taken for a recording: days of play.

@@ -41,6 +41,17 @@ const cli::Manual& gameManual() {
               },
           },
           cli::ManualSection{
+              "Recording and replaying",
+              {"--record writes down everything the game receives from the machine as it "
+               "plays: the clock, the keys, a closed window, the time of day it started at. "
+               "The file is written as the game goes, so a session cut short by a crash keeps "
+               "what was played. --replay shows such a session again in the window at its own "
+               "pace, with its sound, exactly as it went; gravelsprint-sim --replay runs it far "
+               "faster than real time and writes its trace, its pictures or an animated GIF. "
+               "A trace written with --trace while recording is the trace of the replay."},
+              {},
+          },
+          cli::ManualSection{
               "Exit status",
               {},
               {
@@ -50,7 +61,9 @@ const cli::Manual& gameManual() {
                    "display while running"},
                   {"2",
                    "bad usage: an unknown option, a missing or malformed value, an extra "
-                   "argument, or a trace file that cannot be written"},
+                   "argument, a trace or recording file that cannot be written, or a file to "
+                   "replay that is not a whole recording or whose session the game does not "
+                   "follow"},
               },
           },
       },
@@ -77,6 +90,14 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
       ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
   cli::addTraceOption(app, options.tracePath);
+  auto* record = app.add_option("--record", options.recordPath,
+                                "write the session to FILE as it is played, to replay it later")
+                     ->type_name("FILE");
+  app.add_option("--replay", options.replayPath,
+                 "show the session recorded in FILE at its own pace, with its sound; Esc or "
+                 "closing the window ends it")
+      ->type_name("FILE")
+      ->excludes(record);
 }
 
 }  // namespace gs

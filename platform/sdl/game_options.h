@@ -20,6 +20,9 @@ struct GameOptions {
   // Loudness of the speaker, 100 the full (and usual) level.
   int volumePercent = 100;
   std::string tracePath;
+  // The session written as it is played, or a session played back.
+  std::string recordPath;
+  std::string replayPath;
 };
 
 // The text of --help and of gravelsprint(6).
