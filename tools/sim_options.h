@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/command_line.h"
+#include "tools/cli/command_line.h"
 
 namespace gs {
 

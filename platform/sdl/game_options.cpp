@@ -38,6 +38,10 @@ const cli::Manual& gameManual() {
                   {"anywhere",
                    "F11 or Alt+Enter toggles full screen; closing the window, or Ctrl+C in the "
                    "terminal, ends the game"},
+                  {"game pad",
+                   "D-pad or left stick the arrows, shoulder buttons z and x, Start or Back Esc, "
+                   "A a new race (n) or race again (r), B main menu (m), Y exit (e); Setup and "
+                   "the Garage need the keyboard"},
               },
           },
           cli::ManualSection{
@@ -76,6 +80,7 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("0..100")
       ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
+  cli::addKeyRepeatOption(app, options.keyRepeat);
   cli::addTraceOption(app, options.tracePath);
 }
 

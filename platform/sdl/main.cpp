@@ -7,7 +7,7 @@
 #include "app/game_flow.h"
 #include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
-#include "trace/trace.h"
+#include "tools/trace/trace.h"
 
 namespace {
 
@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   try {
     gs::SdlHost host(hostSettings(options));
     gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
-    gs::Services dos(host, trace);
+    // The option's check has read it already.
+    const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});
+    gs::Services dos(host, trace, keyRepeat);
     gs::gameFlow(dos, trace);
   } catch (const gs::SdlStartFailure& failure) {
     std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
