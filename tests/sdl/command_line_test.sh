@@ -77,7 +77,8 @@ check 0 out "gravelsprint-sim $version" -- "$sim" --version
 check 2 err "$s unknown option --fast $see" -- "$sim" --fast
 check 2 err "$s --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$sim" --key-repeat fast
 check 2 err "$s --frames-every requires --frames $see" -- "$sim" --frames-every 2
-check 2 err "$s cannot write the trace file $work/no/such/dir/t.jsonl" -- "$sim" --trace "$work/no/such/dir/t.jsonl"
+check 2 err "$s cannot write the trace file $work/no/such/dir/t.jsonl: No such file or directory" -- \
+  "$sim" --trace "$work/no/such/dir/t.jsonl"
 
 # The manual pages: no warnings from groff, and every option of --help in them, in its order.
 for pair in "$game:$game_manual" "$sim:$sim_manual"; do

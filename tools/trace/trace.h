@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "app/game_context.h"
+#include "platform/crc32.h"
 
 namespace gs {
 
-// The CRC-32 of zip and PNG (reflected polynomial 0xEDB88320).
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size);
 // As the trace shows it: 8 lowercase hex digits.
 std::string crcHex(std::uint32_t crc);
 
