@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "tools/cli/command_line.h"
 #include "tools/sim_options.h"
 
 namespace gs {

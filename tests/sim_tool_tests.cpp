@@ -13,7 +13,7 @@
 #include "platform/sound_keys.h"
 #include "tools/sim_keys.h"
 #include "tools/sim_recorder.h"
-#include "trace/trace.h"
+#include "tools/trace/trace.h"
 
 namespace gs {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/host.h"
 #include "platform/sim/sim_host.h"
-#include "trace/key_names.h"
+#include "tools/trace/key_names.h"
 
 namespace gs {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "cli/command_line.h"
+#include "tools/cli/command_line.h"
 
 namespace gs {
 

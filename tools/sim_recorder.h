@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/sim/sim_host.h"
-#include "trace/trace.h"
+#include "tools/trace/trace.h"
 
 namespace gs {
 

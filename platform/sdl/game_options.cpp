@@ -38,6 +38,10 @@ const cli::Manual& gameManual() {
                   {"anywhere",
                    "F11 or Alt+Enter toggles full screen; closing the window, or Ctrl+C in the "
                    "terminal, ends the game"},
+                  {"game pad",
+                   "D-pad or left stick the arrows, shoulder buttons z and x, Start or Back Esc, "
+                   "A a new race (n) or race again (r), B main menu (m), Y exit (e); Setup and "
+                   "the Garage need the keyboard"},
               },
           },
           cli::ManualSection{
@@ -89,6 +93,7 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
       ->type_name("0..100")
       ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
+  auto* keyRepeat = cli::addKeyRepeatOption(app, options.keyRepeat);
   cli::addTraceOption(app, options.tracePath);
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
@@ -97,7 +102,9 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                  "show the session recorded in FILE at its own pace, with its sound; Esc or "
                  "closing the window ends it")
       ->type_name("FILE")
-      ->excludes(record);
+      ->excludes(record)
+      // A recording brings the key repeat it was played with.
+      ->excludes(keyRepeat);
 }
 
 }  // namespace gs

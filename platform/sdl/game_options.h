@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cli/command_line.h"
+#include "tools/cli/command_line.h"
 
 namespace gs {
 
@@ -20,6 +20,8 @@ struct GameOptions {
   // Loudness of the speaker, 100 the full (and usual) level.
   int volumePercent = 100;
   std::string tracePath;
+  // How a held key repeats (platform/keyboard.h): the PC's own rate unless told otherwise.
+  std::string keyRepeat = "pc";
   // The session written as it is played, or a session played back.
   std::string recordPath;
   std::string replayPath;

@@ -12,7 +12,7 @@
 #include "platform/record/recording_hosts.h"
 #include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
-#include "trace/trace.h"
+#include "tools/trace/trace.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
 // The game on the window, as the options ask: played (and recorded), or replayed. Returns the
 // exit status.
 int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& options,
-         gs::FileSink& recordSink, std::optional<gs::RecordingReader>& recording) {
+         const gs::KeyRepeat& keyRepeat, gs::FileSink& recordSink,
+         std::optional<gs::RecordingReader>& recording) {
   if (recording) {
     gs::ReplayOptions replayOptions;
     replayOptions.realTime = true;
@@ -51,12 +52,11 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
     return gs::cli::kExitOk;
   }
   if (!options.recordPath.empty()) {
-    const gs::KeyRepeat repeat;
     gs::RecordingWriter writer(
         recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                        gs::keyRepeatName(repeat)});
+                                        gs::keyRepeatName(keyRepeat)});
     gs::RecordingHost recorder(host, writer);
-    gs::Services dos(recorder, trace, repeat);
+    gs::Services dos(recorder, trace, keyRepeat);
     gs::gameFlow(dos, trace);
     writer.finish();
     if (!writer.ok() || !recordSink.close()) {
@@ -66,7 +66,7 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
     }
     return gs::cli::kExitOk;
   }
-  gs::Services dos(host, trace);
+  gs::Services dos(host, trace, keyRepeat);
   gs::gameFlow(dos, trace);
   return gs::cli::kExitOk;
 }
@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
   try {
     gs::SdlHost host(hostSettings(options));
     gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
-    status = play(host, trace, options, recordSink, recording);
+    // The option's check has read it already.
+    const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});
+    status = play(host, trace, options, keyRepeat, recordSink, recording);
   } catch (const gs::SdlStartFailure& failure) {
     std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
     // A window that never opened played nothing to keep.

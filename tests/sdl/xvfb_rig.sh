@@ -19,11 +19,13 @@ fail() {
   exit 1
 }
 
-# start_xvfb [NAME]: a virtual X server of 1280x1024; -displayfd lets it pick a free display
-# number, so parallel runs never collide. Exports DISPLAY; sets xvfb_pid.
+# start_xvfb [NAME [XVFB_OPTIONS...]]: a virtual X server of 1280x1024; -displayfd lets it pick a
+# free display number, so parallel runs never collide. Exports DISPLAY; sets xvfb_pid.
 start_xvfb() {
   local name=${1:-xvfb}
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" 2>"$work/$name.log" &
+  shift || true
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/$name.display" \
+    2>"$work/$name.log" &
   xvfb_pid=$!
   pids+=("$xvfb_pid")
   for _ in $(seq 100); do

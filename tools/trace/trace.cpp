@@ -1,11 +1,11 @@
-#include "trace/trace.h"
+#include "tools/trace/trace.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "trace/key_names.h"
+#include "tools/trace/key_names.h"
 
 namespace gs {
 

@@ -1,4 +1,4 @@
-#include "trace/key_names.h"
+#include "tools/trace/key_names.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "cli/command_line.h"
+#include "tools/cli/command_line.h"
 
 #include <charconv>
 #include <fstream>
