@@ -159,7 +159,10 @@ int run(int argc, char** argv) {
     out.framesPrepared = true;
   }
 
+  // A long run writes gigabytes of trace: in large pieces, far fewer calls into the system.
+  std::vector<char> traceBuffer(std::size_t{1} << 20U);
   std::ofstream trace;
+  trace.rdbuf()->pubsetbuf(traceBuffer.data(), static_cast<std::streamsize>(traceBuffer.size()));
   if (!o.tracePath.empty()) {
     trace.open(out.trace.writePath(), std::ios::binary | std::ios::trunc);
     if (!trace) return fail(kBadInput, "cannot write the trace file " + named(o.tracePath));
@@ -200,10 +203,11 @@ int run(int argc, char** argv) {
     host = &*tap;
   }
 
-  gs::SimRecorder recorder(
-      sim, gs::RecorderOptions{o.tracePath.empty() ? nullptr : &trace, o.framesDir, o.framesEvery});
+  gs::SimRecorder recorder(sim, gs::RecorderOptions{o.tracePath.empty() ? nullptr : &trace,
+                                                    o.framesDir, o.framesEvery, true});
   gs::Services dos(*host, recorder, *repeat);
   gs::gameFlow(dos, recorder);
+  recorder.flush();
   if (writer) writer->finish();
 
   const auto failed = [&](int status, const std::string& message) {

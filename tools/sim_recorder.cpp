@@ -10,7 +10,7 @@
 namespace gs {
 
 SimRecorder::SimRecorder(SimHost& host, RecorderOptions options)
-    : TraceWriter(options.trace), host_(host), options_(std::move(options)) {}
+    : TraceWriter(options.trace, options.background), host_(host), options_(std::move(options)) {}
 
 void SimRecorder::pageCopied(int n, const Page& visible, int bg, double t) {
   TraceWriter::pageCopied(n, visible, bg, t);

@@ -14,6 +14,9 @@ struct RecorderOptions {
   std::ostream* trace = nullptr;  // no trace when null
   std::string framesDir;          // no pictures when empty
   int framesEvery = 1;            // keep copies K, 2K, 3K, ...
+  // The trace written by a thread of its own (TraceWriter's background mode): the stream is
+  // complete only after flush().
+  bool background = false;
 };
 
 class SimRecorder final : public TraceWriter {
