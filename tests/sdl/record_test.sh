@@ -124,5 +124,12 @@ lines=$(wc -l <"$work/replay.jsonl")
 head -n "$((lines - 1))" "$work/live.jsonl" | cmp -s - <(head -n "$((lines - 1))" "$work/replay.jsonl") ||
   fail "replay: the window's replay is not the session's start"
 screens "$work/replay.jsonl" | grep -qx GameOver && fail "replay: Esc did not stop the replay"
+# And it played the title's tones (the sound goes to SDL's disk writer).
+peak() {
+  python3 -c 'import array, sys
+a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
+}
+awk -v p="$(peak "$work/replay.raw")" 'BEGIN { exit !(p > 0.05) }' ||
+  fail "replay: no sound (peak $(peak "$work/replay.raw"))"
 
 echo "record: all good"
