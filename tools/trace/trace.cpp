@@ -1,6 +1,5 @@
 #include "tools/trace/trace.h"
 
-#include <libdeflate.h>
 
 #include <array>
 #include <charconv>
@@ -134,7 +133,7 @@ std::string crcHex(std::uint32_t crc) {
 }
 
 std::uint32_t pageCrc(const Page& page) {
-  return libdeflate_crc32(0, page.data(), page.size());
+  return crc32(page.data(), page.size());
 }
 
 std::string formatTraceNumber(double v) {

@@ -21,7 +21,7 @@ namespace gs {
 
 // As the trace shows it: 8 lowercase hex digits.
 std::string crcHex(std::uint32_t crc);
-// The CRC-32 of a page, by libdeflate's fast one (the trace takes one of every page copied).
+// The CRC-32 of a page (the trace takes one of every page copied).
 std::uint32_t pageCrc(const Page& page);
 
 // Floats with 9 significant digits, enough for every float to read back to the same bits;
