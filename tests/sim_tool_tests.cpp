@@ -19,6 +19,7 @@
 #include "tools/sim_keys.h"
 #include "tools/sim_recorder.h"
 #include "tools/trace/trace.h"
+#include "tools/trace/trace_json.h"
 
 namespace gs {
 namespace {
