@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
     std::printf("\nrace frame / baseline: %.2f (goal: at most 3)\n", ratio);
   if (reporter.ratio("BM_RaceFrameGameOnly", "BM_FrameBaseline", ratio))
     std::printf("race frame without the host's page copy / baseline: %.2f\n", ratio);
+  if (reporter.ratio("BM_WholeRaceTraced/0", "BM_WholeRace", ratio))
+    std::printf("traced race / untraced, the trace on the game's thread: %.2f\n", ratio);
+  if (reporter.ratio("BM_WholeRaceTraced/1", "BM_WholeRace", ratio))
+    std::printf("traced race / untraced, the trace in the background: %.2f (goal: at most 3)\n",
+                ratio);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,6 @@
 // What a present costs the real host on the CPU: the palette lookup of a whole page into window
-// pixels, and the sharp whole-factor blow-up for a full-HD window (the step the renderer
-// otherwise does on the GPU before its linear filter).
+// pixels, and the sharp picture for a full-HD screen scaled on the CPU in one pass (what the
+// host does when its only rasteriser is the CPU; a GPU does it in two).
 
 #include <benchmark/benchmark.h>
 
@@ -39,23 +39,26 @@ void BM_PresentPaletteToArgb(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentPaletteToArgb)->Unit(benchmark::kMicrosecond);
 
-void BM_PresentSharpScale1080p(benchmark::State& state) {
+void BM_PresentSharpPicture1080p(benchmark::State& state) {
   Palette palette{};
   const Page page = racePage(palette);
   std::vector<std::uint32_t> pixels(kPageSize);
   pageToArgb(page, palette, pixels.data(), kScreenWidth);
   const ViewLayout v = layoutView(1920, 1080);
-  std::vector<std::uint32_t> sharp(static_cast<std::size_t>(kPageSize * v.scaleX * v.scaleY));
+  SharpScaler scaler;
+  scaler.layout(v.picture.width, v.picture.height, v.scaleX, v.scaleY);
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(1920 * 1080));
   for (auto _ : state) {
-    scaleWhole(pixels.data(), kScreenWidth, kScreenHeight, v.scaleX, v.scaleY, sharp.data());
-    benchmark::DoNotOptimize(sharp.data());
+    scaler.scale(pixels.data(), window.data() + v.picture.x, 1920);
+    benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }
-  state.counters["scale_x"] = v.scaleX;
-  state.counters["scale_y"] = v.scaleY;
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sharp.size() * 4));
+  state.counters["width"] = v.picture.width;
+  state.counters["height"] = v.picture.height;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(v.picture.width) *
+                          v.picture.height * 4);
 }
-BENCHMARK(BM_PresentSharpScale1080p)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentSharpPicture1080p)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gs::bench

@@ -88,27 +88,6 @@ void BM_FrameBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBaseline);
 
-// Steers round the obstacle at full speed, one key a frame, so a race runs to the finish at the
-// pace the engine tones set.
-class Driver final : public RaceWatcher {
- public:
-  explicit Driver(SimHost& host) : host_(host) {}
-  void frameEnds(int /*frame*/, const std::string* /*key*/, FrameEnd end, const RaceState& r,
-                 double t) override {
-    ++frames;
-    if (end != FrameEnd::Next && end != FrameEnd::Leg) return;
-    const float target = r.obstacleX >= 110.0F ? 90.0F : r.obstacleX + 48.0F;
-    KeyPress k{0, 72};  // Up
-    if (r.speed > 0.0F && r.playerX < target - 6.0F && r.playerX < 220.0F) k.scan = 77;
-    if (r.speed > 0.0F && r.playerX > target + 6.0F && r.playerX > 87.0F) k.scan = 75;
-    host_.addKey(t, k);
-  }
-  long frames = 0;
-
- private:
-  SimHost& host_;
-};
-
 void BM_WholeRace(benchmark::State& state) {
   SpriteBank bank;
   {

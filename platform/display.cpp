@@ -1,12 +1,20 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/numbers.h"
+
+// A function marked with this is built once for each of these instruction sets, and the program
+// calls the one the processor has.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define GS_WIDEST_STORES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define GS_WIDEST_STORES
+#endif
 
 namespace gs {
 
@@ -34,54 +42,146 @@ std::size_t pixelIndex(int x, int y) {
   return static_cast<std::size_t>(y * kScreenWidth + x);
 }
 
-// For every glyph row (bit 7 the leftmost pixel), 0xFF in the pixels that are set.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphRowMasks = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> masks{};
-  for (unsigned bits = 0; bits < 256; ++bits)
-    for (unsigned gx = 0; gx < 8; ++gx)
-      masks[bits][gx] = ((bits >> (7U - gx)) & 1U) != 0 ? std::uint8_t{0xFF} : std::uint8_t{0};
-  return masks;
-}();
+// Runs of pixels (rows of boxes, sprites and fills) move in blocks of the widest kind that fits
+// in the run, the last block ending flush at the run's end over the one before it, so a run of
+// any length takes a few stores and no library call. Blocks of 64 pixels are as wide as the
+// processor's registers go: see GS_WIDEST_STORES.
+using Pixels64 = std::uint8_t __attribute__((vector_size(64)));
+using Pixels32 = std::uint8_t __attribute__((vector_size(32)));
+using Pixels16 = std::uint8_t __attribute__((vector_size(16)));
 
-// A short run (a car's 14 pixels) as two overlapping 8-byte moves instead of a library call.
-void copyRun(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  constexpr std::size_t kWord = 8;
-  if (n >= kWord && n <= 2 * kWord) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, src, kWord);
-    std::memcpy(&tail, src + n - kWord, kWord);
-    std::memcpy(dst, &head, kWord);
-    std::memcpy(dst + n - kWord, &tail, kWord);
-    return;
+// Names a block type for the generic lambdas below.
+template <class T>
+struct BlockOf {
+  using type = T;
+};
+
+template <class Run>
+[[gnu::always_inline]] inline void inBlocksFor(std::size_t n, Run run) {
+  if (n >= sizeof(Pixels64)) {
+    run(BlockOf<Pixels64>{});
+  } else if (n >= sizeof(Pixels32)) {
+    run(BlockOf<Pixels32>{});
+  } else if (n >= sizeof(Pixels16)) {
+    run(BlockOf<Pixels16>{});
+  } else if (n >= sizeof(std::uint64_t)) {
+    run(BlockOf<std::uint64_t>{});
+  } else if (n >= sizeof(std::uint32_t)) {
+    run(BlockOf<std::uint32_t>{});
+  } else if (n >= sizeof(std::uint16_t)) {
+    run(BlockOf<std::uint16_t>{});
+  } else if (n == 1) {
+    run(BlockOf<std::uint8_t>{});
   }
-  std::memcpy(dst, src, n);
 }
 
-// A run of one byte value without a library call for the short runs (a bush's rows, a box's
-// rows): a few stores, the last one ending flush at the run's end, overlapping the one before.
-void fillRun(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
-  const std::uint64_t eight = value * 0x0101010101010101ULL;
-  if (n >= 32) {
-    std::array<std::uint64_t, 4> block{eight, eight, eight, eight};
-    for (std::size_t at = 0; at + sizeof block < n; at += sizeof block)
-      std::memcpy(dst + at, block.data(), sizeof block);
-    std::memcpy(dst + n - sizeof block, block.data(), sizeof block);
-  } else if (n >= 8) {
-    for (std::size_t at = 0; at + sizeof eight < n; at += sizeof eight)
-      std::memcpy(dst + at, &eight, sizeof eight);
-    std::memcpy(dst + n - sizeof eight, &eight, sizeof eight);
-  } else if (n >= 4) {
-    const auto four = static_cast<std::uint32_t>(eight);
-    std::memcpy(dst, &four, sizeof four);
-    std::memcpy(dst + n - sizeof four, &four, sizeof four);
-  } else if (n >= 2) {
-    const auto two = static_cast<std::uint16_t>(eight);
-    std::memcpy(dst, &two, sizeof two);
-    std::memcpy(dst + n - sizeof two, &two, sizeof two);
-  } else if (n == 1) {
-    *dst = value;
+[[gnu::always_inline]] inline void fillRun(std::uint8_t* dst, std::uint8_t value, std::size_t n) {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
+    Block b;
+    std::memset(&b, value, sizeof b);
+    for (std::size_t at = 0; at + sizeof b < n; at += sizeof b) std::memcpy(dst + at, &b, sizeof b);
+    std::memcpy(dst + n - sizeof b, &b, sizeof b);
+  });
+}
+
+[[gnu::always_inline]] inline void copyRun(std::uint8_t* dst, const std::uint8_t* src,
+                                           std::size_t n) {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
+    Block tail;
+    std::memcpy(&tail, src + n - sizeof tail, sizeof tail);
+    for (std::size_t at = 0; at + sizeof tail < n; at += sizeof tail) {
+      Block b;
+      std::memcpy(&b, src + at, sizeof b);
+      std::memcpy(dst + at, &b, sizeof b);
+    }
+    std::memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+  });
+}
+
+// The overlapping last block is worked out before anything is stored, from the pixels as they
+// were, so the pixels it shares with the block before it come out the same from both.
+[[gnu::always_inline]] inline void xorRun(std::uint8_t* dst, const std::uint8_t* src,
+                                          std::size_t n) {
+  inBlocksFor(n, [&](auto of) {
+    using Block = typename decltype(of)::type;
+    // The adapter keeps four bits of an attribute.
+    Block low;
+    std::memset(&low, 15, sizeof low);
+    Block tail;
+    Block tailSrc;
+    std::memcpy(&tail, dst + n - sizeof tail, sizeof tail);
+    std::memcpy(&tailSrc, src + n - sizeof tail, sizeof tail);
+    tail = (tail ^ tailSrc) & low;
+    for (std::size_t at = 0; at + sizeof tail < n; at += sizeof tail) {
+      Block b;
+      Block fromSrc;
+      std::memcpy(&b, dst + at, sizeof b);
+      std::memcpy(&fromSrc, src + at, sizeof b);
+      b = (b ^ fromSrc) & low;
+      std::memcpy(dst + at, &b, sizeof b);
+    }
+    std::memcpy(dst + n - sizeof tail, &tail, sizeof tail);
+  });
+}
+
+// Which pixels a flood fill may still take: those without the border attribute that this fill
+// has not taken yet. Asked eight pixels at a time, as bit 7 of each byte of a word (the first
+// pixel in the lowest byte), the fill's scans step a word at a time.
+struct OpenPixels {
+  static constexpr std::size_t kCount = 8;
+  static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  static constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+
+  OpenPixels(const std::uint8_t* pixelsIn, const std::uint8_t* seenIn, std::uint8_t borderIn,
+             std::uint8_t markIn)
+      : pixels(pixelsIn),
+        seen(seenIn),
+        border(borderIn),
+        mark(markIn),
+        borderBytes(borderIn * 0x0101010101010101ULL),
+        markBytes(markIn * 0x0101010101010101ULL) {}
+
+  bool one(std::size_t i) const { return seen[i] != mark && pixels[i] != border; }
+
+  std::uint64_t eight(std::size_t i) const {
+    std::uint64_t p = 0;
+    std::uint64_t s = 0;
+    std::memcpy(&p, pixels + i, sizeof p);
+    std::memcpy(&s, seen + i, sizeof s);
+    return nonzeroBytes(p ^ borderBytes) & nonzeroBytes(s ^ markBytes);
   }
+
+  // Bit 7 of each byte set where the byte is not zero (no carry crosses a byte).
+  static std::uint64_t nonzeroBytes(std::uint64_t x) { return (((x & kLow) + kLow) | x) & kHigh; }
+
+  const std::uint8_t* pixels;
+  const std::uint8_t* seen;
+  std::uint8_t border;
+  std::uint8_t mark;
+  std::uint64_t borderBytes;
+  std::uint64_t markBytes;
+};
+static_assert(std::endian::native == std::endian::little, "OpenPixels reads pixels as words");
+
+// Whole boxes and images a row at a time. The road and the finish band, 181 pixels wide, took
+// an eighth of a race frame in 16-byte stores; the processor's widest stores cut that by a third.
+GS_WIDEST_STORES void fillRows(std::uint8_t* first, std::uint8_t value, std::size_t width,
+                               std::size_t rows) {
+  for (std::size_t r = 0; r < rows; ++r) fillRun(first + r * kScreenWidth, value, width);
+}
+
+GS_WIDEST_STORES void copyRows(std::uint8_t* first, const std::uint8_t* src, std::size_t srcStride,
+                               std::size_t width, std::size_t rows) {
+  for (std::size_t r = 0; r < rows; ++r)
+    copyRun(first + r * kScreenWidth, src + r * srcStride, width);
+}
+
+GS_WIDEST_STORES void xorRows(std::uint8_t* first, const std::uint8_t* src, std::size_t srcStride,
+                              std::size_t width, std::size_t rows) {
+  for (std::size_t r = 0; r < rows; ++r)
+    xorRun(first + r * kScreenWidth, src + r * srcStride, width);
 }
 
 }  // namespace
@@ -99,14 +199,18 @@ const Palette& egaColors() {
 }
 
 int roundToInt(float v) {
-  if (std::isnan(v)) return 0;
-  // Adding and taking away 2^23 leaves a float below that in magnitude rounded to a whole
-  // number, to nearest with ties to even, as nearbyint does, without the call into the maths
-  // library that every plotted pixel would otherwise pay.
-  constexpr float kRoundingOffset = 8388608.0F;
-  const float m = std::fabs(std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
-  const auto whole = static_cast<int>((m + kRoundingOffset) - kRoundingOffset);
-  return std::signbit(v) ? -whole : whole;
+  // Adding 1.5 x 2^23 to a float of magnitude below 2^22 leaves the nearest whole number, ties
+  // to even as nearbyint rounds, in the low bits of the sum: no call into the maths library for
+  // every plotted pixel. NaN fails both comparisons and becomes 0.
+  constexpr float kRoundingOffset = 12582912.0F;
+  constexpr std::int32_t kOffsetBits = 0x4B400000;
+  const float held = v >= -kCoordinateLimit  ? std::min(v, kCoordinateLimit)
+                     : v < -kCoordinateLimit ? -kCoordinateLimit
+                                             : 0.0F;
+  const float sum = held + kRoundingOffset;
+  std::int32_t bits = 0;
+  std::memcpy(&bits, &sum, sizeof bits);
+  return bits - kOffsetBits;
 }
 
 Display::Display() {
@@ -117,7 +221,9 @@ Display::Display() {
 
 void Display::setScreenMode() {
   // A mode switch also resets the adapter's palette and the text colour.
-  for (Page& p : pages_) p.fill(0);
+  for (Page& p : buffers_) p.fill(0);
+  drawingBuffer_ = kDrawingPage;
+  visibleBuffer_ = kVisiblePage;
   background_ = 0;
   foreground_ = 15;
   row_ = 1;
@@ -126,7 +232,7 @@ void Display::setScreenMode() {
 }
 
 void Display::clearScreen() {
-  drawing().fill(0);
+  drawingToOverwrite().fill(0);
   row_ = 1;
   column_ = 1;
   typedCells_.clear();
@@ -202,14 +308,16 @@ void Display::fillBox(float x1, float y1, float x2, float y2, float c) {
   if (left > right || top > bottom) return;
   // One run per row, or one for the whole box when it spans the screen: the race fills whole
   // pages and full-width strips every frame.
-  Page& page = drawing();
   const auto width = static_cast<std::size_t>(right - left + 1);
   if (width == kScreenWidth) {
+    const bool wholePage = top == 0 && bottom == kScreenHeight - 1;
+    Page& page = wholePage ? drawingToOverwrite() : drawing();
     std::memset(&page[pixelIndex(0, top)], attr,
                 width * static_cast<std::size_t>(bottom - top + 1));
     return;
   }
-  for (int y = top; y <= bottom; ++y) fillRun(&page[pixelIndex(left, y)], attr, width);
+  Page& page = drawing();
+  fillRows(&page[pixelIndex(left, top)], attr, width, static_cast<std::size_t>(bottom - top + 1));
 }
 
 void Display::plot(float x, float y, float c) {
@@ -221,8 +329,8 @@ void Display::floodFill(float x, float y, float fill, float border) {
   const int sy = roundToInt(y);
   const auto fillAttr = static_cast<std::uint8_t>(colorAttribute(fill));
   const auto borderAttr = static_cast<std::uint8_t>(colorAttribute(border));
+  if (!onScreen(sx, sy) || drawingPage()[pixelIndex(sx, sy)] == borderAttr) return;
   Page& page = drawing();
-  if (!onScreen(sx, sy) || page[pixelIndex(sx, sy)] == borderAttr) return;
 
   // A pixel is taken in this fill when it bears this fill's mark; the marks are wiped only when
   // they run out, not for every fill (the race fills two bushes a frame).
@@ -230,39 +338,70 @@ void Display::floodFill(float x, float y, float fill, float border) {
     std::fill(fillSeen_.begin(), fillSeen_.end(), std::uint8_t{0});
     fillMark_ = 1;
   }
-  // Plain pointers: the stores into the page would otherwise make every test reload them.
+  const OpenPixels open{page.data(), fillSeen_.data(), borderAttr, fillMark_};
   std::uint8_t* const pixels = page.data();
   std::uint8_t* const seen = fillSeen_.data();
-  const std::uint8_t mark = fillMark_;
-  const auto open = [=](std::size_t i) { return seen[i] != mark && pixels[i] != borderAttr; };
   // Span by span: a popped pixel grows into the whole run of open pixels on its row, which is
   // painted at once, and every run of open pixels touching it above or below leaves one pixel
   // on the stack. Any pixel is pushed at most once from the row above it and once from the row
   // below (the first one once more), so the stack stays within its reserved size.
   std::vector<int>& stack = fillStack_;
+  const auto seedRuns = [&](std::size_t from, std::size_t to) {
+    // Bit 7 set when the pixel before the next eight is open (and in the range).
+    std::uint64_t before = 0;
+    std::size_t k = from;
+    for (; k + OpenPixels::kCount <= to + 1; k += OpenPixels::kCount) {
+      const std::uint64_t o = open.eight(k);
+      for (std::uint64_t starts = o & ~((o << 8U) | before); starts != 0; starts &= starts - 1)
+        stack.push_back(
+            static_cast<int>(k + static_cast<std::size_t>(std::countr_zero(starts)) / 8));
+      before = o >> 56U;
+    }
+    for (bool inRun = before != 0; k <= to; ++k) {
+      const bool o = open.one(k);
+      if (o && !inRun) stack.push_back(static_cast<int>(k));
+      inRun = o;
+    }
+  };
   stack.clear();
   stack.push_back(static_cast<int>(pixelIndex(sx, sy)));
   while (!stack.empty()) {
     const auto i = static_cast<std::size_t>(stack.back());
     stack.pop_back();
-    if (!open(i)) continue;
+    if (!open.one(i)) continue;
     const std::size_t rowStart = i - i % kScreenWidth;
+    const std::size_t rowEnd = rowStart + kScreenWidth;
     std::size_t left = i;
-    while (left > rowStart && open(left - 1)) --left;
-    std::size_t right = i;
-    while (right + 1 < rowStart + kScreenWidth && open(right + 1)) ++right;
-    fillRun(seen + left, mark, right + 1 - left);
-    fillRun(pixels + left, fillAttr, right + 1 - left);
-    const auto seedRuns = [&](std::size_t from, std::size_t to) {
-      bool inRun = false;
-      for (std::size_t k = from; k <= to; ++k) {
-        const bool o = open(k);
-        if (o && !inRun) stack.push_back(static_cast<int>(k));
-        inRun = o;
+    for (;;) {
+      if (left < rowStart + OpenPixels::kCount) {
+        while (left > rowStart && open.one(left - 1)) --left;
+        break;
       }
-    };
+      // The closed pixel nearest the run among the eight before it.
+      const std::uint64_t closed = ~open.eight(left - OpenPixels::kCount) & OpenPixels::kHigh;
+      if (closed != 0) {
+        left -= static_cast<std::size_t>(std::countl_zero(closed)) / 8;
+        break;
+      }
+      left -= OpenPixels::kCount;
+    }
+    std::size_t right = i;
+    for (;;) {
+      if (right + OpenPixels::kCount >= rowEnd) {
+        while (right + 1 < rowEnd && open.one(right + 1)) ++right;
+        break;
+      }
+      const std::uint64_t closed = ~open.eight(right + 1) & OpenPixels::kHigh;
+      if (closed != 0) {
+        right += static_cast<std::size_t>(std::countr_zero(closed)) / 8;
+        break;
+      }
+      right += OpenPixels::kCount;
+    }
+    fillRun(seen + left, open.mark, right + 1 - left);
+    fillRun(pixels + left, fillAttr, right + 1 - left);
     if (rowStart >= kScreenWidth) seedRuns(left - kScreenWidth, right - kScreenWidth);
-    if (rowStart + kScreenWidth < kPageSize) seedRuns(left + kScreenWidth, right + kScreenWidth);
+    if (rowEnd < kPageSize) seedRuns(left + kScreenWidth, right + kScreenWidth);
   }
 }
 
@@ -284,6 +423,16 @@ void Display::drawCircle(float x, float y, float r, float c) {
     for (int dy = 0; dy <= ry; ++dy) plot4(0, dy);
     return;
   }
+  // The race draws both bushes with one radius every frame: their outline is worked out once.
+  if (rx != circleRadii_.first || ry != circleRadii_.second) {
+    circleRadii_ = {rx, ry};
+    traceQuadrant(rx, ry, circleQuadrant_);
+  }
+  for (const auto& [dx, dy] : circleQuadrant_) plot4(dx, dy);
+}
+
+void Display::traceQuadrant(int rx, int ry, std::vector<std::pair<int, int>>& points) {
+  points.clear();
   // One quadrant, walked from the top (0, ry) to the side (rx, 0): each step goes right, down or
   // both, whichever lands nearest the ellipse, which keeps the outline 8-connected and closed
   // to a 4-connected fill. The other quadrants are its mirror images.
@@ -303,7 +452,7 @@ void Display::drawCircle(float x, float y, float r, float c) {
   const auto emit = [&](int nx, int ny) {
     const bool redundant = haveKept && std::abs(nx - keptX) <= 1 && std::abs(ny - keptY) <= 1;
     if (havePending && !redundant) {
-      plot4(pendX, pendY);
+      points.emplace_back(pendX, pendY);
       keptX = pendX;
       keptY = pendY;
       haveKept = true;
@@ -335,7 +484,7 @@ void Display::drawCircle(float x, float y, float r, float c) {
     py = bestY;
     emit(px, py);
   }
-  plot4(pendX, pendY);
+  points.emplace_back(pendX, pendY);
 }
 
 Sprite Display::captureSprite(float x1, float y1, float x2, float y2) const {
@@ -365,33 +514,35 @@ void Display::putSprite(float x, float y, const Sprite& s, PutMode mode) {
   const int endColumn = std::min(s.width, kScreenWidth - left);
   if (firstColumn >= endColumn) return;
   const auto runLength = static_cast<std::size_t>(endColumn - firstColumn);
-  Page& page = drawing();
-  for (int sy = std::max(0, -top); sy < s.height && top + sy < kScreenHeight; ++sy) {
-    const auto src = s.pixels.begin() + static_cast<std::ptrdiff_t>(sy * s.width + firstColumn);
-    const auto dst = page.begin() + pixelIndex(left + firstColumn, top + sy);
-    if (mode == PutMode::Opaque) {
-      copyRun(&*dst, &*src, runLength);
-    } else {
-      std::transform(
-          src, src + static_cast<std::ptrdiff_t>(runLength), dst, dst,
-          [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a ^ b) & 15U); });
-    }
+  const int firstRow = std::max(0, -top);
+  const int endRow = std::min(s.height, kScreenHeight - top);
+  if (firstRow >= endRow) return;
+  const auto rows = static_cast<std::size_t>(endRow - firstRow);
+  std::uint8_t* const dst = &drawing()[pixelIndex(left + firstColumn, top + firstRow)];
+  const std::uint8_t* const src =
+      &s.pixels[static_cast<std::size_t>(firstRow * s.width + firstColumn)];
+  const auto stride = static_cast<std::size_t>(s.width);
+  if (mode == PutMode::Opaque) {
+    copyRows(dst, src, stride, runLength, rows);
+  } else {
+    xorRows(dst, src, stride, runLength, rows);
   }
 }
 
+void Display::splitPages(bool keepPixels) {
+  const std::size_t other = 1 - drawingBuffer_;
+  if (keepPixels) buffers_[other] = buffers_[drawingBuffer_];
+  drawingBuffer_ = other;
+}
+
 bool Display::copyPage() {
-  // The menus copy the same picture again every refresh. Finding the first block that differs
-  // and copying from there costs no more than the copy alone, and tells the services whether
-  // there is anything new to show.
-  constexpr std::size_t kBlock = 256;
-  static_assert(kPageSize % kBlock == 0);
-  const std::uint8_t* from = pages_[kDrawingPage].data();
-  std::uint8_t* to = pages_[kVisiblePage].data();
-  std::size_t at = 0;
-  while (at < kPageSize && std::memcmp(from + at, to + at, kBlock) == 0) at += kBlock;
-  if (at == kPageSize) return false;
-  std::memcpy(to + at, from + at, kPageSize - at);
-  return true;
+  // Nothing drawn since the last copy: the visible page is this very picture.
+  if (drawingBuffer_ == visibleBuffer_) return false;
+  // The menus draw the same picture again every refresh; comparing up to the first difference
+  // costs no more than a copy would, and tells the services whether there is anything new.
+  const bool changed = buffers_[drawingBuffer_] != buffers_[visibleBuffer_];
+  visibleBuffer_ = drawingBuffer_;
+  return changed;
 }
 
 void Display::locate(float row, float col) {
@@ -401,19 +552,16 @@ void Display::locate(float row, float col) {
 }
 
 void Display::putCell(int row, int col, char ch) {
-  const auto& glyph = fontGlyph(ch);
-  const auto fg = static_cast<std::uint8_t>(foreground_);
-  Page& page = drawing();
-  const int x0 = (col - 1) * 8;
-  const int y0 = (row - 1) * 8;
-  // A glyph row becomes its eight pixels in one step: each set bit selects a byte of the
-  // foreground attribute repeated eight times.
-  const std::uint64_t foreground = fg * 0x0101010101010101ULL;
-  for (int gy = 0; gy < 8; ++gy) {
-    std::uint64_t cells = 0;
-    std::memcpy(&cells, kGlyphRowMasks[glyph[static_cast<std::size_t>(gy)]].data(), sizeof cells);
-    cells &= foreground;
-    std::memcpy(&page[pixelIndex(x0, y0 + gy)], &cells, sizeof cells);
+  const auto& masks = glyphPixelMasks(ch);
+  std::uint8_t* const cell = &drawing()[pixelIndex((col - 1) * 8, (row - 1) * 8)];
+  // A glyph row becomes its eight pixels in one step: the row's mask keeps the foreground
+  // attribute, repeated eight times, in the pixels that are set.
+  const std::uint64_t foreground = static_cast<std::uint64_t>(foreground_) * 0x0101010101010101ULL;
+  for (std::size_t gy = 0; gy < masks.size(); ++gy) {
+    std::uint64_t pixels = 0;
+    std::memcpy(&pixels, masks[gy].data(), sizeof pixels);
+    pixels &= foreground;
+    std::memcpy(cell + gy * kScreenWidth, &pixels, sizeof pixels);
   }
 }
 
@@ -459,9 +607,9 @@ void Display::printText(std::string_view s, bool lineEnd) {
 
 void Display::printNumber(float v) {
   typedCells_.clear();
-  const std::string s = formatNumber(v);
-  fitItem(s.size());
-  printChars(s);
+  const NumberText text = listForm(v);
+  fitItem(text.length);
+  printChars(text.view());
 }
 
 void Display::echoChar(char c) {
@@ -488,7 +636,7 @@ void Display::newLine() {
 
 std::uint8_t Display::pixel(int page, int x, int y) const {
   if (!onScreen(x, y) || page < 0 || page > 1) return 0;
-  return pages_[page][pixelIndex(x, y)];
+  return (page == kDrawingPage ? drawingPage() : visiblePage())[pixelIndex(x, y)];
 }
 
 Palette Display::shownPalette() const {

@@ -30,6 +30,9 @@ const Palette& egaColors();
 // The 8x8 glyph of a character, top row first, bit 7 the leftmost pixel. Codes outside the
 // printable range 32..126 show as a blank cell.
 const std::array<std::uint8_t, 8>& fontGlyph(char c);
+// The same glyph a row of eight pixels at a time: 0xFF for each pixel that is set, 0 for the
+// others, leftmost pixel first.
+const std::array<std::array<std::uint8_t, 8>, 8>& glyphPixelMasks(char c);
 
 // Rounds a float coordinate or attribute to the nearest integer, ties to even. Values beyond
 // +-32767 (far off any screen) are held there and NaN gives 0, so every drawing loop stays short.
@@ -71,8 +74,9 @@ class Display {
   void eraseChar();
   void newLine();
 
-  const Page& drawingPage() const { return pages_[kDrawingPage]; }
-  const Page& visiblePage() const { return pages_[kVisiblePage]; }
+  // A page's pixels; the reference holds until the next call that draws or copies.
+  const Page& drawingPage() const { return buffers_[drawingBuffer_]; }
+  const Page& visiblePage() const { return buffers_[visibleBuffer_]; }
   std::uint8_t pixel(int page, int x, int y) const;
   int backgroundColor() const { return background_; }
   int foregroundColor() const { return foreground_; }
@@ -87,9 +91,26 @@ class Display {
   void fitItem(std::size_t length);
   void printChars(std::string_view s);
   void setPixel(int x, int y, int c);
-  Page& drawing() { return pages_[kDrawingPage]; }
+  // The drawing page, to change some of its pixels.
+  Page& drawing() {
+    if (drawingBuffer_ == visibleBuffer_) splitPages(true);
+    return buffers_[drawingBuffer_];
+  }
+  // The drawing page, to overwrite every pixel of it.
+  Page& drawingToOverwrite() {
+    if (drawingBuffer_ == visibleBuffer_) splitPages(false);
+    return buffers_[drawingBuffer_];
+  }
+  void splitPages(bool keepPixels);
+  static void traceQuadrant(int rx, int ry, std::vector<std::pair<int, int>>& points);
 
-  alignas(64) Page pages_[2]{};
+  // The two pages live in two buffers, but which buffer holds which page changes: copyPage only
+  // makes both pages name the drawing page's buffer, and the first drawing after it moves the
+  // drawing page to the other buffer. A race frame starts by painting the whole page, so its
+  // copy of the page is never made.
+  alignas(64) std::array<Page, 2> buffers_{};
+  std::size_t drawingBuffer_ = kDrawingPage;
+  std::size_t visibleBuffer_ = kVisiblePage;
   int background_ = 0;
   int foreground_ = 15;
   int row_ = 1;
@@ -102,6 +123,9 @@ class Display {
   std::vector<int> fillStack_;
   std::vector<std::uint8_t> fillSeen_;
   std::uint8_t fillMark_ = 0;
+  // The outline points of one quadrant of the last ellipse drawn, and its radii.
+  std::vector<std::pair<int, int>> circleQuadrant_;
+  std::pair<int, int> circleRadii_{-1, -1};
 };
 
 }  // namespace gs

@@ -965,13 +965,33 @@ constexpr std::array<std::array<std::uint8_t, 8>, kLastGlyph - kFirstGlyph + 1> 
 }};
 // clang-format on
 
+// Every glyph as the pixel masks putCell stores: for each row, 0xFF in the pixels that are set.
+using CellMasks = std::array<std::array<std::uint8_t, 8>, 8>;
+constexpr std::size_t kGlyphCount = kGlyphs.size();
+constexpr std::array<CellMasks, kGlyphCount> kGlyphMasks = [] {
+  std::array<CellMasks, kGlyphCount> masks{};
+  for (std::size_t g = 0; g != kGlyphCount; ++g)
+    for (std::size_t gy = 0; gy != 8; ++gy)
+      for (unsigned gx = 0; gx != 8; ++gx)
+        masks[g][gy][gx] = ((kGlyphs[g][gy] >> (7U - gx)) & 1U) != 0 ? 0xFF : 0;
+  return masks;
+}();
+
+std::size_t glyphIndex(char c) {
+  const int code = static_cast<unsigned char>(c);
+  // Codes outside the printable range show as the blank, which is glyph 0.
+  if (code < kFirstGlyph || code > kLastGlyph) return 0;
+  return static_cast<std::size_t>(code - kFirstGlyph);
+}
+
 }  // namespace
 
 const std::array<std::uint8_t, 8>& fontGlyph(char c) {
-  static constexpr std::array<std::uint8_t, 8> kBlank{};
-  const int code = static_cast<unsigned char>(c);
-  if (code < kFirstGlyph || code > kLastGlyph) return kBlank;
-  return kGlyphs[static_cast<std::size_t>(code - kFirstGlyph)];
+  return kGlyphs[glyphIndex(c)];
+}
+
+const std::array<std::array<std::uint8_t, 8>, 8>& glyphPixelMasks(char c) {
+  return kGlyphMasks[glyphIndex(c)];
 }
 
 }  // namespace gs

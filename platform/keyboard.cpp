@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -63,12 +64,32 @@ double Keyboard::nextRepeat() const {
 std::size_t Keyboard::advance(double t, KeyQueue& queue) {
   std::size_t made = 0;
   while (repeating_ && nextRepeat() <= t) {
+    if (queue.size() == KeyQueue::kCapacity) {
+      // A full queue drops every further press: they are counted, not made one by one, so a
+      // clock that leaps ahead (a replayed file says what it likes) costs no more than a step.
+      const long before = repeats_;
+      skipRepeatsTo(t);
+      made += static_cast<std::size_t>(repeats_ - before);
+      break;
+    }
     queue.push(press_);
     ++repeats_;
     ++made;
   }
   if (t > lastTime_) lastTime_ = t;
   return made;
+}
+
+void Keyboard::skipRepeatsTo(double t) {
+  // The last repeat due by t, from an estimate put right by the same test the loop makes.
+  const double estimate = std::floor((t - downAt_ - repeat_.delaySeconds) * repeat_.rateHz);
+  constexpr double kFurthest = static_cast<double>(std::numeric_limits<long>::max()) / 2.0;
+  long last = repeats_;
+  if (estimate > static_cast<double>(repeats_))
+    last = static_cast<long>(std::min(estimate, kFurthest));
+  repeats_ = last;
+  while (repeats_ > 0 && nextRepeat() > t) --repeats_;
+  while (nextRepeat() <= t && static_cast<double>(repeats_) < kFurthest) ++repeats_;
 }
 
 void Keyboard::startRepeating(const KeyEvent& e) {

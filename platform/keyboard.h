@@ -56,6 +56,8 @@ class Keyboard {
 
  private:
   void startRepeating(const KeyEvent& e);
+  // Counts the repeats due by t as made, without making them.
+  void skipRepeatsTo(double t);
 
   KeyRepeat repeat_;
   bool repeating_ = false;

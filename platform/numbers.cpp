@@ -19,8 +19,9 @@ constexpr int kMaxDigits = 7;
 constexpr int kLargestPlainExponent = 6;
 
 struct Decimal {
-  std::string digits;  // significant digits, no trailing zeros, at least one
-  int exponent = 0;    // value = d.ddd x 10^exponent
+  std::array<char, kMaxDigits> digits{};  // significant digits, no trailing zeros
+  std::size_t count = 0;                  // at least one
+  int exponent = 0;                       // value = d.ddd x 10^exponent
 };
 
 // The fewest significant digits (at most 7) that read back as the same float; a float that
@@ -40,52 +41,81 @@ Decimal shortestDecimal(float magnitude) {
   Decimal d;
   const char* p = buf.data();
   for (; p != end && *p != 'e'; ++p)
-    if (*p != '.') d.digits.push_back(*p);
+    if (*p != '.') d.digits[d.count++] = *p;
   d.exponent = std::atoi(p + 1);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }
 
+// Appends to a NumberText, which has room for the longest form.
+struct Writer {
+  NumberText& text;
+  void put(char c) { text.chars[text.length++] = c; }
+  void put(std::string_view s) {
+    for (const char c : s) put(c);
+  }
+  void repeat(char c, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) put(c);
+  }
+};
+
 }  // namespace
 
-std::string formatNumber(float v) {
-  std::string out(1, std::signbit(v) && v != 0.0F ? '-' : ' ');
+NumberText listForm(float v) {
+  NumberText text;
+  Writer out{text};
+  out.put(std::signbit(v) && v != 0.0F ? '-' : ' ');
   const float magnitude = std::fabs(v);
-  if (std::isnan(v)) return out + "nan ";
-  if (std::isinf(v)) return out + "inf ";
-  if (magnitude == 0.0F) return out + "0 ";
-  // A whole number below 1E+07 has at most seven digits and prints as itself: the HUD's
-  // numbers, every frame, need no search for the shortest form.
-  if (magnitude < 1e7F && magnitude == std::floor(magnitude))
-    return out + std::to_string(static_cast<long>(magnitude)) + ' ';
-
-  const Decimal d = shortestDecimal(magnitude);
-  const auto count = static_cast<int>(d.digits.size());
-  if (d.exponent > kLargestPlainExponent) {
-    out += d.digits[0];
-    if (count > 1) {
-      out += '.';
-      out.append(d.digits, 1);
-    }
-    out += "E+";
-    out += static_cast<char>('0' + d.exponent / 10);
-    out += static_cast<char>('0' + d.exponent % 10);
-  } else if (d.exponent < 0) {
-    out += '.';
-    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-    out += d.digits;
+  if (std::isnan(v)) {
+    out.put("nan ");
+  } else if (std::isinf(v)) {
+    out.put("inf ");
+  } else if (magnitude < 1e7F && magnitude == std::floor(magnitude)) {
+    // A whole number below 1E+07 (0 included) has at most seven digits and prints as itself:
+    // the HUD's numbers, every frame, need no search for the shortest form.
+    std::array<char, kMaxDigits> digits{};
+    std::size_t count = 0;
+    auto whole = static_cast<long>(magnitude);
+    do {
+      digits[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    while (count > 0) out.put(digits[--count]);
+    out.put(' ');
   } else {
-    const int whole = d.exponent + 1;
-    if (count <= whole) {
-      out += d.digits;
-      out.append(static_cast<std::size_t>(whole - count), '0');
+    const Decimal d = shortestDecimal(magnitude);
+    const std::string_view digits(d.digits.data(), d.count);
+    if (d.exponent > kLargestPlainExponent) {
+      out.put(digits[0]);
+      if (d.count > 1) {
+        out.put('.');
+        out.put(digits.substr(1));
+      }
+      out.put("E+");
+      out.put(static_cast<char>('0' + d.exponent / 10));
+      out.put(static_cast<char>('0' + d.exponent % 10));
+    } else if (d.exponent < 0) {
+      out.put('.');
+      out.repeat('0', static_cast<std::size_t>(-d.exponent - 1));
+      out.put(digits);
     } else {
-      out += d.digits.substr(0, static_cast<std::size_t>(whole));
-      out += '.';
-      out += d.digits.substr(static_cast<std::size_t>(whole));
+      const auto whole = static_cast<std::size_t>(d.exponent + 1);
+      if (d.count <= whole) {
+        out.put(digits);
+        out.repeat('0', whole - d.count);
+      } else {
+        out.put(digits.substr(0, whole));
+        out.put('.');
+        out.put(digits.substr(whole));
+      }
     }
+    out.put(' ');
   }
-  return out + ' ';
+  return text;
+}
+
+std::string formatNumber(float v) {
+  return std::string(listForm(v).view());
 }
 
 std::optional<float> parseNumber(std::string_view line) {

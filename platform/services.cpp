@@ -90,11 +90,10 @@ void Services::waitForKeyUntil(double t) {
   host_.waitUntil(std::min(t, keyboard_.nextRepeat()), true);
 }
 
-void Services::wait(double t) {
+void Services::wait(double t, double now) {
   // Only a wait that takes time counts for the idle pacing: a retrace wait that finds the
   // display already in its retrace, run again and again with nothing else, is a loop that
   // never waits and would stop the simulated clock.
-  double now = host_.now();
   if (now < t) waitedSinceCopy_ = true;
   while (now < t) {
     host_.waitUntil(t, false);
@@ -119,7 +118,10 @@ void Services::present() {
 void Services::copyPage() {
   // A loop that never waits would spin a core and, on the simulated host, stop time; it runs
   // at the emulated display's refresh rate instead. Loops that wait anyway are untouched.
-  if (!waitedSinceCopy_) wait(refreshStart(lastRefresh(host_.now()) + 1.0));
+  if (!waitedSinceCopy_) {
+    const double now = host_.now();
+    wait(refreshStart(lastRefresh(now) + 1.0), now);
+  }
   waitedSinceCopy_ = false;
   const bool changed = display_.copyPage();
   ++copies_;
@@ -136,13 +138,13 @@ void Services::waitVerticalRetrace() {
   if (t - refreshStart(refresh) < kRetraceSeconds) return;
   // Wait for the start of the next retrace and return there: testing the phase again could
   // miss a retrace by a rounding error and wait a whole refresh more.
-  wait(refreshStart(refresh + 1.0));
+  wait(refreshStart(refresh + 1.0), t);
 }
 
 void Services::sound(float freqHz, float ticks) {
   double start = host_.now();
   if (start < toneEnd_) {
-    wait(toneEnd_);
+    wait(toneEnd_, start);
     // Back to back with the tone before, so a run of tones keeps its exact length.
     start = toneEnd_;
   }

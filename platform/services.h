@@ -73,7 +73,9 @@ class Services {
   std::size_t collectKeys();
   // A wait that ends on a key ends on the next repeat of a held key too.
   void waitForKeyUntil(double t);
-  void wait(double t);
+  // Waits until host time t; now is the clock's reading just taken (each reading is one more
+  // result a recording keeps).
+  void wait(double t, double now);
   void present();
   void checkQuit();
   // Blocks until a key press is queued and returns it (for the typed number).

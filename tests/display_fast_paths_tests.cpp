@@ -99,9 +99,10 @@ TEST(DisplayFastPaths, BoxesAndSpritesMatchPixelByPixelDrawingAtEveryEdge) {
         for (int px = std::max(l, 0); px <= std::min(r, kScreenWidth - 1); ++px)
           expected[at(px, py)] = c;
     } else {
-      // Sprites of the game's sizes and odd ones, partly or wholly off the screen, both modes.
+      // Sprites of the game's sizes and odd ones up to wider than the screen, partly or wholly
+      // off the screen, both modes.
       Sprite s;
-      s.width = 1 + static_cast<int>(rng() % 50);
+      s.width = 1 + static_cast<int>(rng() % (round % 8 == 1 ? 340 : 50));
       s.height = 1 + static_cast<int>(rng() % 40);
       s.pixels.resize(static_cast<std::size_t>(s.width * s.height));
       for (auto& p : s.pixels) p = static_cast<std::uint8_t>(rng() % 16);
@@ -120,6 +121,92 @@ TEST(DisplayFastPaths, BoxesAndSpritesMatchPixelByPixelDrawingAtEveryEdge) {
         }
     }
     ASSERT_EQ(d.drawingPage(), expected) << "round " << round;
+  }
+}
+
+// copyPage lets both pages share one buffer until the next drawing. A display that is never
+// copied, with the visible page kept by hand, shows what every step must leave on each page.
+TEST(DisplayFastPaths, PagesAfterACopyAreThoseOfARealCopy) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> x(-20.0F, 340.0F);
+  std::uniform_real_distribution<float> y(-20.0F, 220.0F);
+  Display d;
+  Display reference;
+  d.setScreenMode();
+  reference.setScreenMode();
+  Page visible{};
+  Sprite image;
+  image.width = 30;
+  image.height = 20;
+  image.pixels.assign(600, 9);
+  for (int step = 0; step < 2000; ++step) {
+    const auto c = static_cast<float>(rng() % 16);
+    const float px = x(rng);
+    const float py = y(rng);
+    const float px2 = x(rng);
+    const float py2 = y(rng);
+    const auto row = static_cast<float>(1 + rng() % 25);
+    const auto both = [&](const auto& draw) {
+      draw(d);
+      draw(reference);
+    };
+    switch (rng() % 9) {
+      case 0:
+      case 1:
+        // It tells whether the picture is new.
+        ASSERT_EQ(d.copyPage(), reference.drawingPage() != visible) << "step " << step;
+        visible = reference.drawingPage();
+        break;
+      case 2:  // the whole page, as a race frame begins
+        both([&](Display& e) { e.fillBox(0, 0, 320, 200, c); });
+        break;
+      case 3:
+        both([&](Display& e) { e.fillBox(px, py, px2, py2, c); });
+        break;
+      case 4:
+        both([&](Display& e) { e.plot(px, py, c); });
+        break;
+      case 5:
+        both([&](Display& e) { e.floodFill(px, py, c, 15); });
+        break;
+      case 6:
+        both([&](Display& e) { e.putSprite(px, py, image, PutMode::Xor); });
+        break;
+      case 7:  // a scroll now and then
+        both([&](Display& e) {
+          e.locate(row, 1);
+          e.printText("row", true);
+        });
+        break;
+      default:
+        both([&](Display& e) { e.clearScreen(); });
+        break;
+    }
+    ASSERT_EQ(d.drawingPage(), reference.drawingPage()) << "step " << step;
+    ASSERT_EQ(d.visiblePage(), visible) << "step " << step;
+  }
+}
+
+// The display keeps the last outline it traced; one display drawing many radii in turn, the
+// same radius twice in a row included, draws each as a fresh display does.
+TEST(DisplayFastPaths, EllipsesDrawnInTurnMatchFreshOnes) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> radius(0.0F, 70.0F);
+  // 9.6 and 10.4 both have a horizontal radius of 10, but vertical radii of 8 and 9.
+  std::vector<float> radii{9.6F, 10.4F, 10.4F, 9.6F};
+  for (int k = 0; k < 300; ++k)
+    radii.push_back(k % 3 == 2 ? radius(rng) : static_cast<float>(k % 20));
+  Display d;
+  d.setScreenMode();
+  for (const float r : radii) {
+    const float cx = static_cast<float>(rng() % 320);
+    const float cy = static_cast<float>(rng() % 200);
+    d.clearScreen();
+    d.drawCircle(cx, cy, r, 12);
+    Display fresh;
+    fresh.setScreenMode();
+    fresh.drawCircle(cx, cy, r, 12);
+    ASSERT_EQ(d.drawingPage(), fresh.drawingPage()) << "radius " << r;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -62,8 +63,22 @@ TEST(Palette, StandardColoursWithAttributeZeroShowingTheBackground) {
 
 TEST(RoundToInt, NearestWithTiesToEven) {
   const std::vector<std::pair<float, int>> cases = {
-      {0.5F, 0},  {1.5F, 2},  {2.5F, 2},    {-0.5F, 0},    {-1.5F, -2},   {-2.5F, -2},
-      {0.49F, 0}, {2.51F, 3}, {-2.51F, -3}, {319.5F, 320}, {1e9F, 32767}, {-1e9F, -32767}};
+      {0.5F, 0},
+      {1.5F, 2},
+      {2.5F, 2},
+      {-0.5F, 0},
+      {-1.5F, -2},
+      {-2.5F, -2},
+      {0.49F, 0},
+      {2.51F, 3},
+      {-2.51F, -3},
+      {319.5F, 320},
+      {1e9F, 32767},
+      {-1e9F, -32767},
+      // Far off any screen, and no number at all.
+      {std::numeric_limits<float>::infinity(), 32767},
+      {-std::numeric_limits<float>::infinity(), -32767},
+      {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& [v, want] : cases) EXPECT_EQ(roundToInt(v), want) << v;
 }
 

@@ -142,6 +142,39 @@ TEST(Keyboard, ALongHoldKeepsToTheRate) {
   EXPECT_NEAR(p.back().t, 0.5 + static_cast<double>(p.size() - 2) / 10.9, 1e-9);
 }
 
+TEST(Keyboard, AFullQueueCountsTheRepeatsItDrops) {
+  // The presses made into a full queue, counted without making each, are exactly the ones a
+  // queue emptied at every step receives; a leap of a year ahead takes no longer than a step.
+  for (const KeyRepeat repeat :
+       {KeyRepeat{}, *parseKeyRepeat("0,1000"), *parseKeyRepeat("333,7")}) {
+    for (const double leap : {0.9, 7.3, 600.0, 3.15e7}) {
+      Keyboard full(repeat);
+      KeyQueue kept;
+      full.handle(down(1.0, kA, kRight), kept);
+      const std::size_t counted = full.advance(1.0 + leap, kept);
+      EXPECT_EQ(kept.size(), std::min<std::size_t>(counted + 1, KeyQueue::kCapacity));
+      // Where the model stands after the leap: the next repeat due.
+      Keyboard stepped(repeat);
+      KeyQueue emptied;
+      stepped.handle(down(1.0, kA, kRight), emptied);
+      std::size_t made = 0;
+      if (leap < 1000.0) {
+        KeyPress k;
+        for (double t = 1.0; t < 1.0 + leap; t += 0.05) {
+          made += stepped.advance(t, emptied);
+          while (emptied.pop(k)) {
+          }
+        }
+        made += stepped.advance(1.0 + leap, emptied);
+        EXPECT_EQ(counted, made) << keyRepeatName(repeat) << " " << leap;
+        EXPECT_EQ(full.nextRepeat(), stepped.nextRepeat()) << keyRepeatName(repeat) << " " << leap;
+      }
+      EXPECT_GT(full.nextRepeat(), 1.0 + leap);
+      EXPECT_LE(full.nextRepeat(), 1.0 + leap + 1.0 / repeat.rateHz + 1e-9);
+    }
+  }
+}
+
 TEST(KeyRepeatSetting, ReadAndWritten) {
   struct Case {
     const char* text;

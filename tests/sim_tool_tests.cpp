@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,7 +17,8 @@
 #include "app/game_flow.h"
 #include "platform/sound_keys.h"
 #include "tools/sim_keys.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_recorder.h"
+#include "tools/trace/trace.h"
 
 namespace gs {
 namespace {
@@ -214,17 +220,18 @@ TEST(TraceFormat, Crc32IsTheUsualOne) {
 namespace gs {
 namespace {
 
-// The whole run's trace for a key script.
-std::string traceOf(const std::string& script, double until) {
+// The whole run's trace for a key script; in the background mode, written by the trace's thread.
+std::string traceOf(const std::string& script, double until, bool background = false) {
   std::istringstream in(script);
   KeyScript keys = parseKeyScript(in);
   EXPECT_EQ(keys.badLine, 0) << keys.error;
   SimHost host(0.0, until);
   host.addKeyEvents(std::move(keys.keys));
   std::ostringstream trace;
-  SimRecorder recorder(host, RecorderOptions{&trace, "", 1});
+  SimRecorder recorder(host, RecorderOptions{&trace, "", 1, background});
   Services dos(host, recorder);
   gameFlow(dos, recorder);
+  recorder.flush();
   return trace.str();
 }
 
@@ -250,6 +257,100 @@ TEST(KeyScript, HeldKeysPlayAsTheirPressesWrittenOut) {
   const std::string b = traceOf(written, 24);
   EXPECT_NE(a.find("\"key\":\"right\""), std::string::npos);
   EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace gs
+
+namespace gs {
+namespace {
+
+TEST(TraceFormat, TheWriterWritesTheLinesTraceLineMakesOfItsEvents) {
+  // The writer builds its lines by hand for speed; each must be the line the JSON library's
+  // path makes of the same event. A session with every kind of event: keys with a quote and a
+  // backslash, a typed number, a race with random draws, its end screen.
+  const std::string trace =
+      traceOf("1 \"\n1.5 \\\n2 s\n3 1\n3.1 .\n3.2 5\n3.3 enter\n6 n\n9.6 hold up 3\n14 esc\n", 20);
+  std::istringstream lines(trace);
+  std::string line;
+  int count = 0;
+  bool sawQuote = false;
+  while (std::getline(lines, line)) {
+    ++count;
+    const auto parsed = nlohmann::ordered_json::parse(line);
+    EXPECT_EQ(traceLine(parsed), line + "\n");
+    if (parsed["ev"] == "key" && parsed["key"] == "\"") sawQuote = true;
+  }
+  EXPECT_GT(count, 200);
+  EXPECT_TRUE(sawQuote);
+  EXPECT_NE(trace.find("\"ev\":\"frame\""), std::string::npos);
+  EXPECT_NE(trace.find("\"rnd\":[0."), std::string::npos);
+}
+
+TEST(TraceFormat, TheBackgroundWriterWritesTheSameTrace) {
+  // Minutes of races: many batches of lines and pages handed to the thread, and new screens that
+  // flush it between them.
+  std::string script = "6 n\n9.6 hold up 40\n";
+  for (int t = 50; t < 170; t += 2) script += std::to_string(t) + " r\n";
+  const std::string plain = traceOf(script, 170);
+  EXPECT_GT(std::count(plain.begin(), plain.end(), '\n'), 10000);
+  EXPECT_EQ(traceOf(script, 170, true), plain);
+}
+
+TEST(TraceFormat, APagesCrcIsTheUsualOne) {
+  Page page{};
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
+  EXPECT_EQ(pageCrc(page), crc32(page.data(), page.size()));
+  EXPECT_EQ(crcHex(pageCrc(page)), "4966aaf3");
+  EXPECT_EQ(crcHex(0x0000ABCDU), "0000abcd");
+}
+
+}  // namespace
+}  // namespace gs
+
+namespace gs {
+namespace {
+
+std::string generalPrinter(double v) {
+  std::array<char, 64> buf{};
+  const auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, 9);
+  return std::string(buf.data(), end);
+}
+
+TEST(TraceFormat, FloatsPrintAsTheGeneralPrinterPrintsThem) {
+  // The trace prints floats by a fast path of its own; it must give the general printer's very
+  // characters: every power of ten and the floats on either side, values that round up to the
+  // next power, whole numbers, and random floats of every size and sign.
+  std::vector<float> values = {0.0F,         -0.0F,          1.0F,  0.5F,       0.1F,
+                               245.0F,       -22.0F,         12.9F, 999999.94F, 99999999.0F,
+                               999999936.0F, 9.99999975e-5F, 1e-4F};
+  for (int p = -6; p <= 10; ++p) {
+    const auto f = static_cast<float>(std::pow(10.0, p));
+    for (float x = f, i = 0; i < 4; ++i, x = std::nextafter(x, 0.0F)) values.push_back(x);
+    for (float x = f, i = 0; i < 4; ++i, x = std::nextafter(x, 1e30F)) values.push_back(x);
+  }
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint32_t bits = rng();
+    float f = 0.0F;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+    // And more where the race's values live: fractions and numbers up to a few thousand.
+    values.push_back(static_cast<float>(rng() >> 8U) * 0x1p-24F);
+    values.push_back(static_cast<float>(static_cast<int>(rng() % 2000000) - 1000000) / 256.0F);
+  }
+  int wrong = 0;
+  for (const float f : values) {
+    const double v = f;
+    if (formatTraceNumber(v) != generalPrinter(v) && ++wrong <= 10)
+      ADD_FAILURE() << generalPrinter(v) << " printed as " << formatTraceNumber(v);
+  }
+  EXPECT_EQ(wrong, 0);
+  // Doubles that are no float go the general way.
+  for (const double v : {1.0 / 3.0, 19.6219782, 1e300, -5e-300, 123456789012.0})
+    EXPECT_EQ(formatTraceNumber(v), generalPrinter(v)) << v;
 }
 
 }  // namespace

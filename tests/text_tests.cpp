@@ -43,6 +43,18 @@ TEST(Font, EveryPrintableCharacterHasItsOwnGlyph) {
   }
 }
 
+TEST(Font, PixelMasksAreTheGlyphsBits) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    const auto& masks = glyphPixelMasks(c);
+    for (std::size_t gy = 0; gy < 8; ++gy)
+      for (std::size_t gx = 0; gx < 8; ++gx) {
+        const bool set = ((fontGlyph(c)[gy] >> (7 - gx)) & 1U) != 0;
+        ASSERT_EQ(masks[gy][gx], set ? 0xFF : 0) << code << " row " << gy << " column " << gx;
+      }
+  }
+}
+
 TEST_F(Text, EachCharacterReplacesItsWholeCell) {
   d.fillBox(0, 0, 23, 7, 5);
   d.setColor(14);

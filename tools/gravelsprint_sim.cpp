@@ -1,26 +1,35 @@
-// gravelsprint-sim: the whole game from start-up on the simulated host, with scripted keys, far
-// faster than real time. Our debugging tool and our record: a key script in, a trace and the
-// pictures out.
+// gravelsprint-sim: the whole game from start-up on the simulated host, with scripted keys or a
+// recorded session, far faster than real time. Our debugging tool and our record: a key script
+// or a recording in; a trace, the pictures, a GIF and a recording out.
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/game_flow.h"
+#include "platform/keyboard.h"
+#include "platform/record/recording_file.h"
+#include "platform/record/recording_hosts.h"
 #include "platform/sim/sim_host.h"
+#include "tools/gif_clip.h"
 #include "tools/sim_keys.h"
-#include "tools/sim_trace.h"
+#include "tools/sim_options.h"
+#include "tools/sim_outputs.h"
+#include "tools/sim_recorder.h"
 
 namespace {
 
-constexpr int kBadArguments = 2;
-constexpr int kRunFailed = 1;
+constexpr int kBadInput = gs::cli::kExitBadUsage;
+constexpr int kRunFailed = gs::cli::kExitFailed;
 constexpr double kSecondsPerDay = 86400.0;
+constexpr double kNoEnd = std::numeric_limits<double>::infinity();
 
 int fail(int status, const std::string& message) {
   std::cerr << "gravelsprint-sim: " << message << '\n';
@@ -31,88 +40,203 @@ std::string oneLine(std::string s) {
   for (char& c : s)
     if (c == '\n' || c == '\r') c = ' ';
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return gs::printable(s, 300);
 }
 
+// A file name as messages show it.
+std::string named(const std::string& path) {
+  return gs::printable(path, 200);
+}
+
+// An input named on the command line must be a file: "" and a folder are mistakes.
+std::optional<std::string> checkInput(const char* option, const std::string& path) {
+  if (path.empty()) return std::string(option) + " needs a file name";
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return std::string(option) + " names a folder, " + named(path) + ", not a file";
+  return std::nullopt;
+}
+
+// The outputs of one run, staged until it succeeds.
+struct Outputs {
+  gs::StagedFile trace;
+  gs::StagedFile gif;
+  gs::StagedFile record;
+  gs::FramesFolder frames;
+  bool framesPrepared = false;
+
+  void discard(int copies, int every) {
+    trace.discard();
+    gif.discard();
+    record.discard();
+    if (framesPrepared) frames.discard(copies, every);
+  }
+};
+
 int run(int argc, char** argv) {
-  CLI::App app{
-      "Runs GRAVELSPRINT from start-up on a simulated machine, far faster than real time."};
-  std::string keysPath;
-  std::string tracePath;
-  std::string framesDir;
-  double startTimeSeconds = 0.0;
-  double untilSeconds = 600.0;
-  int framesEvery = 1;
-  std::string keyRepeatText = "pc";
-  app.add_option("--keys", keysPath,
-                 "key script: 'TIME KEY', 'TIME KEY xN DT' or 'TIME hold KEY SECONDS' a line, "
-                 "# comments");
-  app.add_option("--key-repeat", keyRepeatText,
-                 "how a held key repeats: pc (500 ms, then 10.9 a second; the default), system "
-                 "(no repeats of our own) or DELAY_MS,RATE_HZ");
-  app.add_option("--start-time", startTimeSeconds,
-                 "time of day at start-up, seconds since midnight (default 0)");
-  app.add_option("--until", untilSeconds, "stop at this virtual time, seconds (default 600)");
-  app.add_option("--trace", tracePath, "write a JSON Lines trace of the run to this file");
-  auto* frames =
-      app.add_option("--frames", framesDir, "write the picture after every page copy here");
-  app.add_option("--frames-every", framesEvery, "keep every K-th picture (default 1)")
-      ->needs(frames);
+  gs::SimOptions o;
+  CLI::App app;
+  gs::addSimOptions(app, o);
+  if (const auto status = gs::cli::parse(app, gs::simManual(), argc, argv, std::cout, std::cerr))
+    return *status;
+  const bool keysGiven = app.get_option("--keys")->count() > 0;
+  const bool replayGiven = app.get_option("--replay")->count() > 0;
+  const bool untilGiven = app.get_option("--until")->count() > 0;
+  gs::GifClipOptions gifOptions{o.gifScale, o.gifFrom, o.gifTo};
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return fail(kBadArguments, oneLine(e.what()) + " (see --help)");
+  if (!std::isfinite(o.startTimeSeconds) || o.startTimeSeconds < 0.0 ||
+      o.startTimeSeconds >= kSecondsPerDay)
+    return fail(kBadInput, "--start-time must be from 0 to below 86400 seconds");
+  if (!std::isfinite(o.untilSeconds) || o.untilSeconds < 0.0)
+    return fail(kBadInput, "--until must be a time of 0 seconds or more");
+  if (o.framesEvery < 1) return fail(kBadInput, "--frames-every must be 1 or more");
+  if (o.gifScale < 1 || o.gifScale > gs::GifClip::kMaxScale)
+    return fail(kBadInput, "--gif-scale must be from 1 to 8");
+  if (!(o.gifFrom >= 0.0) || std::isinf(o.gifFrom) || !(o.gifTo > o.gifFrom))
+    return fail(kBadInput, "--from and --to must be times with --from below --to");
+  auto repeat = gs::parseKeyRepeat(o.keyRepeat);
+  if (!repeat)
+    return fail(kBadInput, "--key-repeat: '" + gs::printable(o.keyRepeat) +
+                               "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
+
+  // The inputs: read whole before anything is written.
+  std::vector<std::pair<const char*, std::string>> inputs;
+  if (keysGiven) inputs.emplace_back("--keys", o.keysPath);
+  if (replayGiven) inputs.emplace_back("--replay", o.replayPath);
+  for (const auto& [option, path] : inputs)
+    if (const auto problem = checkInput(option, path)) return fail(kBadInput, *problem);
+
+  // No output may overwrite an input or another output.
+  const std::vector<std::pair<const char*, std::string>> outputs = {{"--trace", o.tracePath},
+                                                                    {"--gif", o.gifPath},
+                                                                    {"--record", o.recordPath},
+                                                                    {"--frames", o.framesDir}};
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const auto& [option, path] = outputs[i];
+    if (path.empty()) continue;
+    for (const auto& [inOption, inPath] : inputs)
+      if (gs::sameFile(path, inPath))
+        return fail(kBadInput, std::string(option) + " names the " + inOption + " file " +
+                                   named(inPath) + "; it would be overwritten");
+    for (std::size_t j = 0; j < i; ++j)
+      if (!outputs[j].second.empty() && gs::sameFile(path, outputs[j].second))
+        return fail(kBadInput, std::string(option) + " and " + outputs[j].first +
+                                   " name the same file " + named(path));
   }
 
-  if (!std::isfinite(startTimeSeconds) || startTimeSeconds < 0.0 ||
-      startTimeSeconds >= kSecondsPerDay)
-    return fail(kBadArguments, "--start-time must be from 0 to below 86400 seconds");
-  if (!std::isfinite(untilSeconds) || untilSeconds < 0.0)
-    return fail(kBadArguments, "--until must be a time of 0 seconds or more");
-  if (framesEvery < 1) return fail(kBadArguments, "--frames-every must be 1 or more");
-  const auto keyRepeat = gs::parseKeyRepeat(keyRepeatText);
-  if (!keyRepeat)
-    return fail(kBadArguments, "--key-repeat must be pc, system or DELAY_MS,RATE_HZ (see --help)");
-
-  std::vector<gs::KeyEvent> keys;
-  if (!keysPath.empty()) {
-    std::ifstream in(keysPath);
-    if (!in) return fail(kBadArguments, "cannot read the keys file " + keysPath);
+  std::vector<gs::KeyEvent> keyEvents;
+  if (keysGiven) {
+    std::ifstream in(o.keysPath, std::ios::binary);
+    if (!in) return fail(kBadInput, "cannot read the keys file " + named(o.keysPath));
     gs::KeyScript script = gs::parseKeyScript(in);
+    if (in.bad()) return fail(kBadInput, "cannot read the keys file " + named(o.keysPath));
     if (script.badLine != 0)
-      return fail(kBadArguments, "keys file " + keysPath + ", line " +
-                                     std::to_string(script.badLine) + " \"" +
-                                     oneLine(script.badText) + "\": " + script.error);
-    keys = std::move(script.keys);
+      return fail(kBadInput, "keys file " + named(o.keysPath) + ", line " +
+                                 std::to_string(script.badLine) + " \"" +
+                                 gs::printable(script.badText) + "\": " + script.error);
+    keyEvents = std::move(script.keys);
+  }
+  std::optional<gs::RecordingReader> recording;
+  if (replayGiven) {
+    std::string error;
+    recording = gs::openRecordingFile(o.replayPath, error);
+    if (!recording) return fail(kBadInput, oneLine(error));
+    repeat = gs::parseKeyRepeat(recording->header().keyRepeat);
   }
 
+  // Every output is made before the run, so a run that cannot keep its results does not start.
+  Outputs out;
+  std::string error;
+  if (!o.tracePath.empty() && !out.trace.begin(o.tracePath, error))
+    return fail(kBadInput, "cannot write the trace file " + named(o.tracePath) + ": " + error);
+  if (!o.gifPath.empty() && !out.gif.begin(o.gifPath, error))
+    return fail(kBadInput, "cannot write the GIF " + named(o.gifPath) + ": " + error);
+  if (!o.recordPath.empty() && !out.record.begin(o.recordPath, error))
+    return fail(kBadInput, "cannot write the recording " + named(o.recordPath) + ": " + error);
+  if (!o.framesDir.empty()) {
+    if (!out.frames.prepare(o.framesDir, error))
+      return fail(kBadInput, "cannot write pictures into " + named(o.framesDir) + ": " + error);
+    out.framesPrepared = true;
+  }
+
+  // A long run writes gigabytes of trace: in large pieces, far fewer calls into the system.
+  std::vector<char> traceBuffer(std::size_t{1} << 20U);
   std::ofstream trace;
-  if (!tracePath.empty()) {
-    trace.open(tracePath, std::ios::binary | std::ios::trunc);
-    if (!trace) return fail(kBadArguments, "cannot write the trace file " + tracePath);
+  trace.rdbuf()->pubsetbuf(traceBuffer.data(), static_cast<std::streamsize>(traceBuffer.size()));
+  if (!o.tracePath.empty()) {
+    trace.open(out.trace.writePath(), std::ios::binary | std::ios::trunc);
+    if (!trace) return fail(kBadInput, "cannot write the trace file " + named(o.tracePath));
   }
-  if (!framesDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(framesDir, ec);
-    if (ec || !std::filesystem::is_directory(framesDir))
-      return fail(kBadArguments, "cannot make the frames directory " + framesDir);
+  gs::GifClip clip;
+  if (!o.gifPath.empty() && !clip.open(out.gif.writePath(), gifOptions, error))
+    return fail(kBadInput, "cannot write the GIF " + named(o.gifPath) + ": " + error);
+  gs::FileSink recordSink;
+  if (!o.recordPath.empty() && !recordSink.open(out.record.writePath(), error))
+    return fail(kBadInput, "cannot write the recording " + named(o.recordPath) + ": " + error);
+
+  // The hosts, from the outside in: the simulated machine; a replay in front of it; a recorder;
+  // the GIF's tap nearest the game.
+  const bool replaying = recording.has_value();
+  gs::SimHost sim(replaying ? 0.0 : o.startTimeSeconds, replaying ? kNoEnd : o.untilSeconds);
+  sim.keepTones(false);
+  sim.addKeyEvents(std::move(keyEvents));
+  gs::Host* host = &sim;
+  std::optional<gs::ReplayHost> replayHost;
+  if (replaying) {
+    gs::ReplayOptions replayOptions;
+    if (untilGiven) replayOptions.until = o.untilSeconds;
+    replayHost.emplace(*recording, sim, replayOptions);
+    host = &*replayHost;
+  }
+  std::optional<gs::RecordingWriter> writer;
+  std::optional<gs::RecordingHost> recordingHost;
+  if (!o.recordPath.empty()) {
+    writer.emplace(recordSink,
+                   gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
+                                       gs::keyRepeatName(*repeat)});
+    recordingHost.emplace(*host, *writer);
+    host = &*recordingHost;
+  }
+  std::optional<gs::GifTap> tap;
+  if (!o.gifPath.empty()) {
+    tap.emplace(*host, clip);
+    host = &*tap;
   }
 
-  gs::SimHost host(startTimeSeconds, untilSeconds);
-  host.addKeyEvents(std::move(keys));
-  gs::SimRecorder recorder(
-      host, gs::RecorderOptions{tracePath.empty() ? nullptr : &trace, framesDir, framesEvery});
-  gs::Services dos(host, recorder, *keyRepeat);
+  gs::SimRecorder recorder(sim, gs::RecorderOptions{o.tracePath.empty() ? nullptr : &trace,
+                                                    o.framesDir, o.framesEvery, true});
+  gs::Services dos(*host, recorder, *repeat);
   gs::gameFlow(dos, recorder);
+  recorder.flush();
+  if (writer) writer->finish();
 
-  if (!recorder.failure().empty()) return fail(kRunFailed, recorder.failure());
-  if (!tracePath.empty()) {
-    trace.flush();
-    if (!trace) return fail(kRunFailed, "writing the trace file " + tracePath + " failed");
+  const auto failed = [&](int status, const std::string& message) {
+    out.discard(dos.copies(), o.framesEvery);
+    return fail(status, message);
+  };
+  if (replaying && !recording->failure().empty())
+    return failed(kBadInput, named(o.replayPath) + " " + recording->failure());
+  if (replaying && !replayHost->stopped() && !replayHost->ranOut() && !recording->exhausted())
+    return failed(kBadInput, named(o.replayPath) +
+                                 " does not follow the game: the game ended before the recording");
+  if (!recorder.failure().empty()) return failed(kRunFailed, recorder.failure());
+  if (!o.tracePath.empty()) {
+    trace.close();
+    if (!trace)
+      return failed(kRunFailed, "writing the trace file " + named(o.tracePath) + " failed");
   }
+  if (!o.gifPath.empty() && !clip.finish(tap->lastClock(), error))
+    return failed(kRunFailed, "writing the GIF " + named(o.gifPath) + " failed: " + error);
+  if (!o.recordPath.empty() && (!writer->ok() || !recordSink.close()))
+    return failed(kRunFailed, "writing the recording " + named(o.recordPath) + " failed");
+  for (gs::StagedFile* f : {&out.trace, &out.gif, &out.record})
+    if (!f->commit(error))
+      return failed(kRunFailed, "cannot put " + named(f->path()) + " in place: " + error);
+
+  if (replaying && replayHost->ranOut())
+    std::cerr << "gravelsprint-sim: " << named(o.replayPath)
+              << " ends where its session was cut off; replayed the "
+              << gs::formatTraceNumber(recording->lastClock()) << " s it holds\n";
   return 0;
 }
 

@@ -11,24 +11,6 @@ namespace gs {
 
 namespace {
 
-constexpr std::uint8_t kCodeSpace = 32;
-
-struct NamedKey {
-  std::string_view name;
-  KeyPress key;
-};
-
-constexpr std::array<NamedKey, 8> kNamedKeys{{
-    {"up", {0, kScanUp}},
-    {"down", {0, kScanDown}},
-    {"left", {0, kScanLeft}},
-    {"right", {0, kScanRight}},
-    {"esc", {kCodeEsc, 0}},
-    {"enter", {kCodeEnter, 0}},
-    {"backspace", {kCodeBackspace, 0}},
-    {"space", {kCodeSpace, 0}},
-}};
-
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
@@ -73,76 +55,89 @@ KeyLineResult malformed(std::string why) {
 
 }  // namespace
 
-std::optional<KeyPress> keyFromName(std::string_view name) {
-  if (name.size() == 1) {
-    const auto c = static_cast<unsigned char>(name[0]);
-    if (c > ' ' && c < 127) return KeyPress{c, 0};
-    return std::nullopt;
-  }
-  for (const auto& k : kNamedKeys)
-    if (k.name == name) return k.key;
-  return std::nullopt;
-}
-
-std::string keyName(const std::string& polled) {
-  if (polled.empty()) return {};
-  const KeyPress k = polled[0] == '\0' && polled.size() == 2
-                         ? KeyPress{0, static_cast<std::uint8_t>(polled[1])}
-                         : KeyPress{static_cast<std::uint8_t>(polled[0]), 0};
-  for (const auto& n : kNamedKeys)
-    if (n.key == k) return std::string(n.name);
-  if (k.code == 0) return "scan" + std::to_string(k.scan);
-  if (k.code > ' ' && k.code < 127) return std::string(1, static_cast<char>(k.code));
-  return "code" + std::to_string(k.code);
-}
-
 std::uint32_t scriptKeyNumber(KeyPress key) {
   return 1U + key.code + 256U * key.scan;
 }
 
-KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out) {
+KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out,
+                           std::size_t maxEvents) {
   const auto words = splitWords(line);
   if (words.empty() || words[0][0] == '#') return {};
   if (words.size() != 2 && words.size() != 4)
     return malformed("expected TIME KEY, TIME KEY xN DT or TIME hold KEY SECONDS");
+  const auto quoted = [](std::string_view word) { return "'" + printable(word, 24) + "'"; };
   const auto time = parseSeconds(words[0]);
-  if (!time) return malformed("bad time '" + std::string(words[0]) + "'");
+  if (!time) return malformed("bad time " + quoted(words[0]));
+  const auto tooMany = [&](std::size_t more) {
+    return out.size() + more > maxEvents
+               ? std::optional<KeyLineResult>(malformed("the script holds more than " +
+                                                        std::to_string(maxEvents) + " key events"))
+               : std::nullopt;
+  };
   if (words.size() == 4 && words[1] == "hold") {
     const auto held = keyFromName(words[2]);
-    if (!held) return malformed("unknown key '" + std::string(words[2]) + "'");
+    if (!held) return malformed("unknown key " + quoted(words[2]));
     const auto seconds = parseSeconds(words[3]);
-    if (!seconds) return malformed("bad hold time '" + std::string(words[3]) + "'");
+    if (!seconds) return malformed("bad hold time " + quoted(words[3]));
+    if (const auto over = tooMany(2)) return *over;
     const std::uint32_t number = scriptKeyNumber(*held);
     out.push_back(KeyEvent{*time, KeyEventKind::Down, number, *held});
     out.push_back(KeyEvent{*time + *seconds, KeyEventKind::Up, number, {}});
     return {};
   }
   const auto key = keyFromName(words[1]);
-  if (!key) return malformed("unknown key '" + std::string(words[1]) + "'");
+  if (!key) return malformed("unknown key " + quoted(words[1]));
   int count = 1;
   double apartSeconds = 0.0;
   if (words.size() == 4) {
     const auto n = parseCount(words[2]);
     if (!n)
-      return malformed("bad repeat '" + std::string(words[2]) + "' (want xN, N from 1 to " +
+      return malformed("bad repeat " + quoted(words[2]) + " (want xN, N from 1 to " +
                        std::to_string(kMaxRepeats) + ")");
     const auto dt = parseSeconds(words[3]);
-    if (!dt) return malformed("bad interval '" + std::string(words[3]) + "'");
+    if (!dt) return malformed("bad interval " + quoted(words[3]));
     count = *n;
     apartSeconds = *dt;
   }
+  if (const auto over = tooMany(static_cast<std::size_t>(count))) return *over;
   for (int i = 0; i < count; ++i)
     out.push_back(KeyEvent{*time + i * apartSeconds, KeyEventKind::Press, 0, *key});
   return {};
 }
 
-KeyScript parseKeyScript(std::istream& in) {
+namespace {
+
+// One line, of which at most kMaxScriptLineLength characters are kept; false at the end.
+bool readLine(std::streambuf& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  int c = in.sbumpc();
+  if (c == std::char_traits<char>::eof()) return false;
+  while (c != std::char_traits<char>::eof() && c != '\n') {
+    if (line.size() < kMaxScriptLineLength) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      tooLong = true;
+    }
+    c = in.sbumpc();
+  }
+  return true;
+}
+
+}  // namespace
+
+KeyScript parseKeyScript(std::istream& in, std::size_t maxEvents) {
   KeyScript script;
+  std::streambuf* buf = in.rdbuf();
+  if (buf == nullptr) return script;
   std::string line;
+  bool tooLong = false;
   int number = 0;
-  while (std::getline(in, line)) {
+  while (readLine(*buf, line, tooLong)) {
     ++number;
-    const KeyLineResult r = parseKeyLine(line, script.keys);
+    const KeyLineResult r =
+        tooLong ? malformed("longer than " + std::to_string(kMaxScriptLineLength) + " characters")
+                : parseKeyLine(line, script.keys, maxEvents);
     if (!r.ok) {
       script.badLine = number;
       script.badText = line;
@@ -151,6 +146,28 @@ KeyScript parseKeyScript(std::istream& in) {
     }
   }
   return script;
+}
+
+std::string printable(std::string_view text, std::size_t maxChars) {
+  std::string out;
+  std::size_t shown = 0;
+  for (const char ch : text) {
+    if (shown == maxChars) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= ' ' && c < 127) {
+      out.push_back(ch);
+    } else {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      out += "\\x";
+      out.push_back(kHex[c >> 4U]);
+      out.push_back(kHex[c & 0x0FU]);
+    }
+    ++shown;
+  }
+  return out;
 }
 
 }  // namespace gs

@@ -12,15 +12,9 @@
 
 #include "platform/host.h"
 #include "platform/sim/sim_host.h"
+#include "tools/trace/key_names.h"
 
 namespace gs {
-
-// A single printable character (case as typed), or one of up down left right esc enter
-// backspace space.
-std::optional<KeyPress> keyFromName(std::string_view name);
-
-// The name of a key as pollKey returned it ("n", "N", "up", "esc", ...).
-std::string keyName(const std::string& polled);
 
 struct KeyLineResult {
   bool ok = true;
@@ -30,16 +24,26 @@ struct KeyLineResult {
 // The number a held key of a script goes by in its key events.
 std::uint32_t scriptKeyNumber(KeyPress key);
 
-// Appends the key events of one script line to out (none for a comment or a blank line).
-KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out);
+// A script is typed by hand: more events than a whole simulated run could take are a typo.
+inline constexpr std::size_t kMaxScriptEvents = 1'000'000;
+inline constexpr std::size_t kMaxScriptLineLength = 4096;
+
+// Appends the key events of one script line to out (none for a comment or a blank line); a line
+// that would bring out past maxEvents is malformed.
+KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out,
+                           std::size_t maxEvents = kMaxScriptEvents);
 
 struct KeyScript {
   std::vector<KeyEvent> keys;  // in the order written; the host sorts them by time
   int badLine = 0;             // 1-based number of the first malformed line, 0 when all are good
-  std::string badText;
+  std::string badText;         // its first kMaxScriptLineLength characters
   std::string error;
 };
 
-KeyScript parseKeyScript(std::istream& in);
+KeyScript parseKeyScript(std::istream& in, std::size_t maxEvents = kMaxScriptEvents);
+
+// Text from outside fit for a one-line message: at most maxChars characters, every byte that is
+// not printable ASCII as \xNN (no escape sequence reaches the terminal), "..." when cut.
+std::string printable(std::string_view text, std::size_t maxChars = 80);
 
 }  // namespace gs

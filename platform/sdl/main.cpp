@@ -1,18 +1,138 @@
 // GRAVELSPRINT on the real machine.
 
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
 
 #include "app/game_flow.h"
+#include "platform/keyboard.h"
+#include "platform/record/recording_file.h"
+#include "platform/record/recording_hosts.h"
+#include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
+#include "tools/trace/trace.h"
 
-int main() {
+namespace {
+
+gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
+  gs::SdlHostSettings s;
+  s.fullscreen = options.fullscreen;
+  s.windowScale = options.scale;
+  s.sound = !options.mute && options.volumePercent > 0;
+  // Loudness goes by the square of the setting, so that equal steps sound about equally
+  // large: 50 sounds about half as loud as 100.
+  const float share = static_cast<float>(options.volumePercent) / 100.0F;
+  s.loudness = share * share;
+  return s;
+}
+
+// The game on the window, as the options ask: played (and recorded), or replayed. Returns the
+// exit status.
+int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& options,
+         const gs::KeyRepeat& keyRepeat, gs::FileSink& recordSink,
+         std::optional<gs::RecordingReader>& recording) {
+  if (recording) {
+    gs::ReplayOptions replayOptions;
+    replayOptions.realTime = true;
+    replayOptions.escStops = true;
+    gs::ReplayHost replay(*recording, host, replayOptions);
+    gs::Services dos(replay, trace, *gs::parseKeyRepeat(recording->header().keyRepeat));
+    gs::gameFlow(dos, trace);
+    if (!recording->failure().empty()) {
+      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
+                   recording->failure().c_str());
+      return gs::cli::kExitBadUsage;
+    }
+    if (replay.ranOut())
+      std::fprintf(stderr,
+                   "gravelsprint: %s ends where its session was cut off; replayed all it holds\n",
+                   options.replayPath.c_str());
+    return gs::cli::kExitOk;
+  }
+  if (!options.recordPath.empty()) {
+    gs::RecordingWriter writer(
+        recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
+                                        gs::keyRepeatName(keyRepeat)});
+    gs::RecordingHost recorder(host, writer);
+    gs::Services dos(recorder, trace, keyRepeat);
+    gs::gameFlow(dos, trace);
+    writer.finish();
+    if (!writer.ok() || !recordSink.close()) {
+      std::fprintf(stderr, "gravelsprint: writing the recording %s failed\n",
+                   options.recordPath.c_str());
+      return gs::cli::kExitFailed;
+    }
+    return gs::cli::kExitOk;
+  }
+  gs::Services dos(host, trace, keyRepeat);
+  gs::gameFlow(dos, trace);
+  return gs::cli::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gs::GameOptions options;
+  CLI::App app;
+  gs::addGameOptions(app, options);
+  if (const auto status = gs::cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
+    return *status;
+
+  // The files are opened before the window, so that a file that cannot be written or read is a
+  // bad command line, found before anything opens.
+  std::ofstream traceFile;
+  if (!options.tracePath.empty()) {
+    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
+                   options.tracePath.c_str());
+      return gs::cli::kExitBadUsage;
+    }
+  }
+  // A recording is written as the game goes, each half second of play at once, so a crash
+  // keeps what was played.
+  gs::FileSink recordSink;
+  if (!options.recordPath.empty()) {
+    std::string error;
+    if (!recordSink.open(options.recordPath, error)) {
+      std::fprintf(stderr, "gravelsprint: cannot write the recording %s: %s (see --help)\n",
+                   options.recordPath.c_str(), error.c_str());
+      return gs::cli::kExitBadUsage;
+    }
+  }
+  std::optional<gs::RecordingReader> recording;
+  if (!options.replayPath.empty()) {
+    std::string error;
+    recording = gs::openRecordingFile(options.replayPath, error);
+    if (!recording) {
+      std::fprintf(stderr, "gravelsprint: %s\n", error.c_str());
+      return gs::cli::kExitBadUsage;
+    }
+  }
+
+  int status = gs::cli::kExitOk;
   try {
-    gs::SdlHost host;
-    gs::Services dos(host);
-    gs::gameFlow(dos);
+    gs::SdlHost host(hostSettings(options));
+    gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
+    // The option's check has read it already.
+    const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});
+    status = play(host, trace, options, keyRepeat, recordSink, recording);
   } catch (const gs::SdlStartFailure& failure) {
     std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
+    // A window that never opened played nothing to keep.
+    if (!options.recordPath.empty() && recordSink.close() && recordSink.empty())
+      std::remove(options.recordPath.c_str());
     return failure.exitStatus;
   }
-  return 0;
+  if (!options.tracePath.empty()) {
+    traceFile.flush();
+    if (!traceFile) {
+      std::fprintf(stderr, "gravelsprint: writing the trace file %s failed\n",
+                   options.tracePath.c_str());
+      return gs::cli::kExitFailed;
+    }
+  }
+  return status;
 }

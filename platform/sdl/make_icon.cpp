@@ -1,6 +1,9 @@
 // Draws the desktop icon: HAMMER, the first car of the sprite bank (built exactly as the title
 // builds it), on a stretch of the gravel road between green verges, as a 256x256 PNG.
 //
+// With a second file name it also writes the icon's attributes as a C++ initialiser, two pixels
+// a byte, which the game puts on its window.
+//
 // The file is written by hand (4-bit palette, stored deflate blocks) so that building the game
 // needs nothing but SDL2.
 
@@ -124,12 +127,31 @@ std::vector<std::uint8_t> encodePng(const Icon& icon, const Palette& palette) {
   return png;
 }
 
+bool writeFile(const char* path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path, "wb");
+  bool written = f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f != nullptr) written = std::fclose(f) == 0 && written;
+  return written;
+}
+
+std::vector<std::uint8_t> initialiser(const Icon& icon) {
+  std::string text = "// Made by gravelsprint-icon at build time.\n";
+  std::array<char, 8> hex{};
+  for (std::size_t i = 0; i < icon.size(); i += 2) {
+    std::snprintf(hex.data(), hex.size(), "0x%02x,",
+                  static_cast<unsigned>((icon[i] << 4U) | icon[i + 1]));
+    text += hex.data();
+    if (i % 32 == 30) text += '\n';
+  }
+  return {text.begin(), text.end()};
+}
+
 }  // namespace
 }  // namespace gs
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s ICON.png\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s ICON.png [ICON.inc]\n", argv[0]);
     return 2;
   }
   gs::SimHost host;
@@ -143,12 +165,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the car image is %dx%d, not a car\n", argv[0], car.width, car.height);
     return 1;
   }
-  const std::vector<std::uint8_t> png = gs::encodePng(gs::drawIcon(car), gs::egaColors());
-  std::FILE* f = std::fopen(argv[1], "wb");
-  bool written = f != nullptr && std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  if (f != nullptr) written = std::fclose(f) == 0 && written;
-  if (!written) {
+  const gs::Icon icon = gs::drawIcon(car);
+  if (!gs::writeFile(argv[1], gs::encodePng(icon, gs::egaColors()))) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  if (argc == 3 && !gs::writeFile(argv[2], gs::initialiser(icon))) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
     return 1;
   }
   return 0;

@@ -6,14 +6,18 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <span>
 #include <string_view>
 #include <thread>
 
+#include "platform/display.h"
 #include "platform/key_tables.h"
 #include "platform/page_pixels.h"
+#include "platform/sdl/window_size.h"
+#include "platform/sdl/x11_window.h"
 #include "platform/view_layout.h"
 
 namespace gs {
@@ -21,8 +25,11 @@ namespace gs {
 namespace {
 
 constexpr const char* kTitle = "GRAVELSPRINT";
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 720;
+// The desktop icon's attributes, two pixels a byte, drawn from the sprite bank at build time.
+constexpr int kIconSize = 256;
+constexpr std::array<std::uint8_t, kIconSize * kIconSize / 2> kIconPixels{
+#include "icon_pixels.inc"
+};
 constexpr int kAudioRateHz = 48000;
 // 10 ms exactly: small enough that a tone starts within a few milliseconds of the call, and a
 // whole number of milliseconds, which devices that pace themselves by sleeping (SDL's disk
@@ -35,6 +42,53 @@ constexpr std::int64_t kMaxExtraDelaySamples = 2400;
 // No wait lasts longer than this between looks at the event queue, so a quit is noticed in
 // time even if the event wake-up were missed.
 constexpr int kLongestSleepMs = 10;
+
+// libasound's own error printer, turned off: when it cannot open a device SDL tells us why,
+// and we say it in one line.
+extern "C" void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                          const char* /*fmt*/, ...) {}
+
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
+
+// libwayland-client's log, turned off likewise: with no display at all it tells that it found
+// no Wayland compositor before SDL moves on, and we say that there is no display.
+extern "C" void quietWayland(const char* /*fmt*/, va_list /*args*/) {}
+
+using WaylandLog = void (*)(const char*, va_list);
+using SetWaylandLog = void (*)(WaylandLog);
+
+// Loads a library SDL may load later (the same one, then) and hands its error printer ours.
+// Returns the library's handle to unload at the end, or null when it is not there.
+template <typename Setter, typename Handler>
+void* quietLibrary(const char* file, const char* setterName, Handler handler) {
+  void* library = SDL_LoadObject(file);
+  if (library == nullptr) return nullptr;
+  const auto set = reinterpret_cast<Setter>(SDL_LoadFunction(library, setterName));
+  if (set != nullptr) set(handler);
+  SDL_ClearError();
+  return library;
+}
+
+// True when the renderer draws through OpenGL on the CPU (Mesa's llvmpipe and the like): then
+// SDL's own software renderer, straight into the window, costs a fraction of the CPU time.
+bool openGlOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  const std::string_view name(info.name);
+  if (name.substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  const unsigned char* text = getString(kGlRenderer);
+  if (text == nullptr) return false;
+  std::string lower(reinterpret_cast<const char*>(text));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swr "})
+    if (lower.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 std::string sdlError(std::string_view what) {
   return std::string(what) + ": " + SDL_GetError();
@@ -113,8 +167,10 @@ double localSecondsSinceMidnight(std::chrono::system_clock::time_point wall) {
 
 }  // namespace
 
-SdlHost::SdlHost()
-    : audio_{ToneSynth(kAudioRateHz),
+SdlHost::SdlHost(const SdlHostSettings& settings)
+    : settings_(settings),
+      audio_{ToneSynth(kAudioRateHz,
+                       ToneSynth::kDefaultAmplitude * std::clamp(settings.loudness, 0.0F, 1.0F)),
              SampleClock(kAudioRateHz, kToneLeadSamples, kMaxExtraDelaySamples), 0, 1.0} {
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
   originCounter_ = SDL_GetPerformanceCounter();
@@ -126,9 +182,11 @@ SdlHost::SdlHost()
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (videoUp_) SDL_Quit();
+    if (waylandLibrary_ != nullptr) SDL_UnloadObject(waylandLibrary_);
     throw;
   }
-  openAudio();
+  openPads();
+  if (settings_.sound) openAudio();
 }
 
 SdlHost::~SdlHost() {
@@ -141,7 +199,10 @@ SdlHost::~SdlHost() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (audioCloser.joinable()) audioCloser.join();
+  pads_.stop();
   SDL_Quit();
+  if (alsaLibrary_ != nullptr) SDL_UnloadObject(alsaLibrary_);
+  if (waylandLibrary_ != nullptr) SDL_UnloadObject(waylandLibrary_);
 }
 
 void SdlHost::openWindow() {
@@ -149,9 +210,17 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  // SDL's own log (its disk audio writer announces itself there, for one) is SDL's chatter;
+  // what matters reaches the player in our own words.
+  SDL_LogSetOutputFunction([](void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
+                              const char* /*message*/) {},
+                           nullptr);
+  waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
+                                                "wl_log_set_handler_client", &quietWayland);
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw SdlStartFailure{sdlError("no display to open a window on"), 1};
   videoUp_ = true;
+  endQuietlyWhenX11DisplayIsLost();
 
   // With no display SDL may quietly pick a driver that draws nowhere; nobody would see the game.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -163,29 +232,85 @@ void SdlHost::openWindow() {
                           1};
   }
 
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                             kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Rect usable{0, 0, kWindowUnitWidth, kWindowUnitHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const int scale = windowScale(settings_.windowScale, usable.w, usable.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kWindowUnitWidth * scale, kWindowUnitHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) throw SdlStartFailure{sdlError("cannot open the window"), 1};
-  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight * 6 / 5);
+  setIcon();
+  openRenderer();
+  // After the renderer: making one may make the window anew, and the new one would forget.
+  SDL_SetWindowMinimumSize(window_, kWindowUnitWidth, kWindowUnitHeight);
 
+  if (renderer_ != nullptr) {
+    pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (pageTexture_ == nullptr) throw SdlStartFailure{sdlError("cannot make the picture"), 1};
+    SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+  }
+
+  SDL_StartTextInput();
+  if (settings_.fullscreen) setFullscreen(true);
+  drawFrame();
+}
+
+void SdlHost::openRenderer() {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
+      openGlOnTheCpu(renderer_)) {
+    // Drawn on the CPU either way, so draw it in one pass straight into the window's own
+    // image, without the rasteriser's two passes, its threads and a third copy to the window.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                               surface->format->format == SDL_PIXELFORMAT_ARGB8888)) {
+      onSurface_ = true;
+      pagePixels_.assign(kPageSize, 0);
+      return;
+    }
+    // A window of another pixel format: SDL's software renderer converts.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) throw SdlStartFailure{sdlError("cannot draw in the window"), 1};
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
       info.max_texture_height > 0)
     maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+}
 
-  pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight);
-  if (pageTexture_ == nullptr) throw SdlStartFailure{sdlError("cannot make the picture"), 1};
-  SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
+void SdlHost::setIcon() {
+  const Palette& colours = egaColors();
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;  // the window goes without; nothing else is lost
+  for (int y = 0; y < kIconSize; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * icon->pitch);
+    for (int x = 0; x < kIconSize; ++x) {
+      const std::uint8_t pair = kIconPixels[static_cast<std::size_t>((y * kIconSize + x) / 2)];
+      const Rgb& c = colours[(x % 2 == 0 ? pair >> 4U : pair) & 0x0FU];
+      row[x] = 0xFF000000U | static_cast<std::uint32_t>(c.r) << 16U |
+               static_cast<std::uint32_t>(c.g) << 8U | c.b;
+    }
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
 
-  SDL_StartTextInput();
-  drawFrame();
+void SdlHost::openPads() {
+  // Without pad support the keyboard still plays; there is nothing to tell. Like the keys, a
+  // pad only plays the window that has the focus (SDL's default).
+  pads_.start();
 }
 
 void SdlHost::openAudio() {
+  alsaLibrary_ =
+      quietLibrary<SetAlsaErrorHandler>("libasound.so.2", "snd_lib_error_set_handler", &quietAlsa);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "gravelsprint: no sound (%s); playing on silently\n", SDL_GetError());
     return;
@@ -260,8 +385,12 @@ bool SdlHost::quitRequested() {
 }
 
 void SdlHost::queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press) {
+  queueEvent(KeyEvent{now(), kind, key, press});
+}
+
+void SdlHost::queueEvent(const KeyEvent& e) {
   if (pendingCount_ == kPendingKeys) return;
-  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = KeyEvent{now(), kind, key, press};
+  pending_[(pendingHead_ + pendingCount_) % kPendingKeys] = e;
   ++pendingCount_;
 }
 
@@ -303,7 +432,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
           translateKeyDown(hostKey(e.key.keysym.sym), keyModifiers(e.key.keysym.mod), repeat);
       if (m.action == KeyAction::Press)
         queueKey(repeat ? KeyEventKind::Repeat : KeyEventKind::Down, key, m.press);
-      if (m.action == KeyAction::ToggleFullscreen) toggleFullscreen();
+      if (m.action == KeyAction::ToggleFullscreen) setFullscreen(!fullscreen());
       // Any text that follows is this key's.
       textKey_ = key;
       textKeyPending_ = m.action == KeyAction::Ignore;
@@ -340,16 +469,47 @@ void SdlHost::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_TARGETS_RESET:
       drawFrame();
       break;
-    default:
+    default: {
+      const PadEvents pad = pads_.handle(e, now());
+      for (std::size_t i = 0; i < pad.count; ++i) queueEvent(pad.events[i]);
       break;
+    }
   }
 }
 
-void SdlHost::toggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                    SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+bool SdlHost::fullscreen() const {
+  return fullscreenByHand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                  SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlHost::setFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::string_view(driver) == "x11";
+  if (on && x11 && !x11WindowManagerRunning(window_)) {
+    // SDL asks the window manager, and with none there the window would keep its size while
+    // the picture is laid out for the whole screen. Cover the screen ourselves.
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+      std::fprintf(stderr, "gravelsprint: cannot go full screen (%s); playing in a window\n",
+                   SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    fullscreenByHand_ = true;
+  } else if (!on && fullscreenByHand_) {
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    fullscreenByHand_ = false;
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "gravelsprint: cannot %s (%s)\n",
+                 on ? "go full screen; playing in a window" : "leave full screen", SDL_GetError());
+    return;
+  }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   drawFrame();
 }
 
@@ -364,6 +524,8 @@ void SdlHost::present(const Page& visible, const Palette& palette) {
 }
 
 void SdlHost::uploadPage() {
+  if (havePage_ && onSurface_)
+    pageToArgb(shownPage_, shownPalette_, pagePixels_.data(), kScreenWidth);
   if (!havePage_ || pageTexture_ == nullptr) return;
   void* pixels = nullptr;
   int pitchBytes = 0;
@@ -373,7 +535,34 @@ void SdlHost::uploadPage() {
   SDL_UnlockTexture(pageTexture_);
 }
 
+void SdlHost::drawOnSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const ViewLayout v = layoutView(surface->w, surface->h);
+  if (surface != laidOutFor_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
+    // A new window image (the window was made or resized): black bars, new taps.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    scaler_.layout(v.picture.width, v.picture.height, v.scaleX, v.scaleY);
+    laidOutFor_ = surface;
+    laidOutWidth_ = surface->w;
+    laidOutHeight_ = surface->h;
+  }
+  if (havePage_ && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(v.picture.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(v.picture.x) * 4;
+    scaler_.scale(pagePixels_.data(), reinterpret_cast<std::uint32_t*>(pixels),
+                  static_cast<std::size_t>(surface->pitch) / 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
 void SdlHost::drawFrame() {
+  if (onSurface_) {
+    drawOnSurface();
+    return;
+  }
   if (renderer_ == nullptr) return;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -6,8 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/page_pixels.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/tone_synth.h"
 
 struct SDL_Window;
@@ -16,6 +19,16 @@ struct SDL_Texture;
 union SDL_Event;
 
 namespace gs {
+
+// How the host shows and sounds the game; none of it changes the game.
+struct SdlHostSettings {
+  bool fullscreen = false;
+  // The window opens this many times 320x240; 0 picks the largest that fits comfortably.
+  int windowScale = 0;
+  bool sound = true;
+  // The speaker's loudness as a share of its usual level, 0 to 1.
+  float loudness = 1.0F;
+};
 
 // The host could not start: what to tell the player, and the exit status.
 struct SdlStartFailure {
@@ -26,7 +39,7 @@ struct SdlStartFailure {
 class SdlHost final : public Host {
  public:
   // Throws SdlStartFailure when there is no display to play on.
-  SdlHost();
+  explicit SdlHost(const SdlHostSettings& settings = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -50,19 +63,37 @@ class SdlHost final : public Host {
 
   void openWindow();
   void openAudio();
+  void openPads();
   void pumpEvents();
   void handleEvent(const SDL_Event& e);
   void queueKey(KeyEventKind kind, std::uint32_t key, KeyPress press);
-  void toggleFullscreen();
+  void openRenderer();
+  void setIcon();
+  void setFullscreen(bool on);
+  bool fullscreen() const;
+  void queueEvent(const KeyEvent& e);
   void uploadPage();
   void drawFrame();
+  void drawOnSurface();
   void releaseTextures();
   static void audioCallback(void* audio, std::uint8_t* stream, int bytes);
 
   std::uint64_t originCounter_ = 0;
   double counterHz_ = 1.0;
   double timeOfDayAtStart_ = 0.0;
+  SdlHostSettings settings_;
   bool videoUp_ = false;
+  // Without a window manager nobody makes the window full screen; we do it ourselves, and
+  // remember where it was.
+  bool fullscreenByHand_ = false;
+  int windowedX_ = 0;
+  int windowedY_ = 0;
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
+  // libasound and libwayland-client, held only so that their chatter on stderr can be turned
+  // off before SDL opens them.
+  void* alsaLibrary_ = nullptr;
+  void* waylandLibrary_ = nullptr;
   bool quit_ = false;
 
   SDL_Window* window_ = nullptr;
@@ -72,6 +103,13 @@ class SdlHost final : public Host {
   int sharpScaleX_ = 0;
   int sharpScaleY_ = 0;
   int maxTextureSize_ = 4096;
+  // Without a GPU the picture is scaled on the CPU straight into the window's own image.
+  bool onSurface_ = false;
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> pagePixels_;
+  const void* laidOutFor_ = nullptr;
+  int laidOutWidth_ = 0;
+  int laidOutHeight_ = 0;
   bool havePage_ = false;
   Page shownPage_{};
   Palette shownPalette_{};
@@ -87,6 +125,7 @@ class SdlHost final : public Host {
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;
   double chainEndSeconds_ = -1.0;

@@ -50,6 +50,13 @@ void SimHost::waitUntil(double t, bool endOnKey) {
 bool SimHost::takeKeyEvent(KeyEvent& out) {
   if (nextKey_ >= keys_.size() || keys_[nextKey_].time > now_) return false;
   out = keys_[nextKey_++];
+  // The events handed over go, a batch at a time, so a long script's memory shrinks as it plays.
+  constexpr std::size_t kBatch = 4096;
+  if (nextKey_ >= kBatch && nextKey_ * 2 >= keys_.size()) {
+    keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(nextKey_));
+    keys_.shrink_to_fit();
+    nextKey_ = 0;
+  }
   return true;
 }
 
@@ -60,7 +67,8 @@ void SimHost::present(const Page& visible, const Palette& palette) {
 }
 
 void SimHost::startTone(float freqHz, double startTime, double durationSeconds) {
-  tones_.push_back(ToneRecord{freqHz, startTime, durationSeconds});
+  ++toneCount_;
+  if (keepTones_) tones_.push_back(ToneRecord{freqHz, startTime, durationSeconds});
 }
 
 }  // namespace gs

@@ -32,6 +32,8 @@ class SimHost final : public Host {
   void addKeys(const std::vector<ScriptedKey>& keys);
   void addKeyEvents(std::vector<KeyEvent> events);
   void requestQuit() { quit_ = true; }
+  // The tones are kept for tests to look at; a long run of the tool keeps only their count.
+  void keepTones(bool keep) { keepTones_ = keep; }
 
   double now() override { return now_; }
   double timeOfDayAtStart() override { return startTimeOfDay_; }
@@ -43,6 +45,7 @@ class SimHost final : public Host {
   void programEnded() override { ended_ = true; }
 
   const std::vector<ToneRecord>& tones() const { return tones_; }
+  std::size_t toneCount() const { return toneCount_; }
   const Page& shownPage() const { return shown_; }
   const Palette& shownPalette() const { return palette_; }
   std::size_t presents() const { return presents_; }
@@ -58,6 +61,8 @@ class SimHost final : public Host {
   std::vector<KeyEvent> keys_;
   std::size_t nextKey_ = 0;
   std::vector<ToneRecord> tones_;
+  bool keepTones_ = true;
+  std::size_t toneCount_ = 0;
   alignas(64) Page shown_{};
   Palette palette_{};
   std::size_t presents_ = 0;

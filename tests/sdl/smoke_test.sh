@@ -17,21 +17,9 @@ done
 
 rm -rf "$work"
 mkdir -p "$work"
-
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-fail() {
-  echo "smoke: $*" >&2
-  for f in "$work"/*.err; do
-    [ -s "$f" ] && { echo "--- $f" >&2; tail -n 40 "$f" >&2; }
-  done
-  exit 1
-}
+tag=smoke
+# shellcheck source=tests/sdl/xvfb_rig.sh
+source "$(dirname "$0")/xvfb_rig.sh"
 
 # --- no display at all ----------------------------------------------------------------------
 # SDL falls back to its invisible offscreen driver here; the game must refuse. (Leak checking is
@@ -48,15 +36,7 @@ grep -q "gravelsprint: no display" "$work/nodisplay.err" ||
   fail "with no display the game did not say so on stderr"
 
 # --- a virtual X server ---------------------------------------------------------------------
-# -displayfd lets the server pick a free display number, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb xvfb
 export SDL_VIDEODRIVER=x11
 
 shot="$work/screen.png"
@@ -156,19 +136,6 @@ wait_for_menu() {
   fail "$name: no main menu after ${timeout_s}s (last look: $problem wrong, see $work/$name-last.png)"
 }
 
-# Waits for the game to end; sets status.
-wait_for_end() {
-  local name=$1
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "$name: the game did not end"
-  set +e
-  wait "$game_pid"
-  status=$?
-  set -e
-}
 
 # --- the game with SDL's software renderer, under full leak checking ------------------------
 # Xvfb has no GPU, so SDL's OpenGL renderer would run on Mesa's software rasteriser, which

@@ -1,0 +1,119 @@
+// What a recording costs and what a trace costs: the bytes a minute of menu and of race takes on
+// a clock like a real machine's, and a whole race with its trace written beside one without.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "app/game_flow.h"
+#include "bench/bench_rig.h"
+#include "platform/record/recording_hosts.h"
+#include "platform/sim/real_clock_host.h"
+#include "tools/trace/trace.h"
+
+namespace gs::bench {
+namespace {
+
+RecordingHeader header() {
+  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"};
+}
+
+// The main menu left alone for a minute after the title: the menus' own pace, a picture a
+// refresh, and nothing else.
+void BM_RecordMenuMinute(benchmark::State& state) {
+  double bytesPerMinute = 0.0;
+  for (auto _ : state) {
+    SimHost sim(0.0, 6.0 + 60.0);
+    RealClockHost clock(sim);
+    StringSink sink;
+    RecordingWriter writer(sink, header());
+    RecordingHost host(clock, writer);
+    Services dos(host);
+    gameFlow(dos);
+    writer.finish();
+    bytesPerMinute = static_cast<double>(sink.bytes().size()) / sim.now() * 60.0;
+  }
+  state.counters["bytes_per_minute"] = bytesPerMinute;
+}
+BENCHMARK(BM_RecordMenuMinute)->Unit(benchmark::kMillisecond);
+
+// A whole race driven round the obstacles, recorded on the real-looking clock.
+void BM_RecordRace(benchmark::State& state) {
+  SpriteBank bank;
+  {
+    BenchGame game;
+    bank = game.bank;
+  }
+  double bytesPerMinute = 0.0;
+  for (auto _ : state) {
+    SimHost sim(0.0, std::numeric_limits<double>::infinity());
+    RealClockHost clock(sim);
+    StringSink sink;
+    RecordingWriter writer(sink, header());
+    RecordingHost host(clock, writer);
+    Services dos(host);
+    dos.setScreenMode();
+    GameSettings settings;
+    RaceState race;
+    Driver driver(sim);
+    RaceContext g{dos, settings, race, bank, driver};
+    const double start = sim.now();
+    benchmark::DoNotOptimize(startRace(g));
+    writer.finish();
+    bytesPerMinute = static_cast<double>(sink.bytes().size()) / (sim.now() - start) * 60.0;
+  }
+  state.counters["bytes_per_minute"] = bytesPerMinute;
+}
+BENCHMARK(BM_RecordRace)->Unit(benchmark::kMillisecond);
+
+// The race driver, with the trace of every frame written as it goes.
+class TracedDriver final : public TraceWriter {
+ public:
+  TracedDriver(SimHost& host, std::ostream* out, bool background)
+      : TraceWriter(out, background), driver(host) {}
+  void frameEnds(int frame, const std::string* key, FrameEnd end, const RaceState& race,
+                 double t) override {
+    TraceWriter::frameEnds(frame, key, end, race, t);
+    driver.frameEnds(frame, key, end, race, t);
+  }
+  Driver driver;
+};
+
+// BM_WholeRace with the trace written to /dev/null through a large buffer, as the simulator
+// writes it: argument 0 formats and checks each page on the game's thread, 1 in the background.
+// The file system's own share (the kernel copying the bytes) is left out.
+void BM_WholeRaceTraced(benchmark::State& state) {
+  SpriteBank bank;
+  {
+    BenchGame game;
+    bank = game.bank;
+  }
+  std::vector<char> buffer(std::size_t{1} << 20U);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  out.open("/dev/null", std::ios::binary);
+  // One writer for all the races, as the simulator has one for its run.
+  SimHost first(0.0, std::numeric_limits<double>::infinity());
+  TracedDriver traced(first, &out, state.range(0) != 0);
+  long frames = 0;
+  for (auto _ : state) {
+    SimHost host(0.0, std::numeric_limits<double>::infinity());
+    traced.driver.drive(host);
+    Services dos(host, traced);
+    dos.setScreenMode();
+    GameSettings settings;
+    RaceState race;
+    RaceContext g{dos, settings, race, bank, traced};
+    benchmark::DoNotOptimize(startRace(g));
+    traced.flush();
+  }
+  frames = traced.driver.frames;
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeRaceTraced)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace gs::bench

@@ -1,0 +1,207 @@
+#pragma once
+// A recording of a session: every result the game received through the host seam, in order.
+// The game is deterministic given those results, so handing them back replays the session
+// exactly, menus and all. docs/recording-format.md describes the bytes.
+//
+// The writer and reader work on bytes in memory: a file (recording_file.h) is a thin layer
+// over them, and the browser page saves the same bytes as a download.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace gs {
+
+inline constexpr std::uint32_t kRecordingFormatVersion = 1;
+
+struct RecordingHeader {
+  std::uint32_t formatVersion = kRecordingFormatVersion;
+  std::string gameVersion;  // the game that recorded it
+  std::string keyRepeat;    // the key repeat setting it played with, as keyRepeatName writes it
+  friend bool operator==(const RecordingHeader&, const RecordingHeader&) = default;
+};
+
+// This build's version, which it writes into the recordings it makes.
+std::string_view gameVersion();
+
+// Where the writer's bytes go: each call hands over whole blocks, so a sink that writes at once
+// leaves a file that ends on a block boundary whenever the program is killed.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // False when the bytes could not be kept (a full disk); the writer then stops writing.
+  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+class StringSink final : public ByteSink {
+ public:
+  bool write(std::span<const std::uint8_t> bytes) override {
+    bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// The clock readings are told apart from a guess both sides can make: the last reading, or the
+// time the game last waited for when that is later. What the real clock adds beyond the guess is
+// written as whole nanoseconds when the reading is a whole number of them (a host's tick count
+// over its tick rate), else as the double's own eight bytes.
+struct ClockGuess {
+  double last = 0.0;
+  double waitedFor = 0.0;
+  bool waited = false;
+
+  double guess() const;
+  void read(double t) {
+    last = t;
+    waited = false;
+  }
+  void wait(double t) {
+    waitedFor = t;
+    waited = true;
+  }
+};
+
+class RecordingWriter {
+ public:
+  // A block is closed, handed to the sink, once this much session time has passed in it, so a
+  // session that is killed loses at most this much.
+  static constexpr double kBlockSeconds = 0.5;
+  // ... or once it holds this many bytes.
+  static constexpr std::size_t kBlockBytes = 32 * 1024;
+
+  // Writes the header at once.
+  RecordingWriter(ByteSink& sink, const RecordingHeader& header);
+
+  void clockRead(double t);
+  void timeOfDayRead(double secondsSinceMidnight);
+  // event is null when takeKeyEvent had none.
+  void keyEventTaken(const KeyEvent* event);
+  void quitAsked(bool quit);
+  // Not a result, but what the next clock reading is guessed from.
+  void waitAsked(double t) { clock_.wait(t); }
+
+  // Closes the block now (the game ended, or the host is about to stop).
+  void endBlock();
+  // The last block, with the mark that the session ended here. Nothing is written after it.
+  void finish();
+
+  bool finished() const { return finished_; }
+  // False once the sink failed; nothing more is written then.
+  bool ok() const { return ok_; }
+  std::uint64_t bytesWritten() const { return written_; }
+
+ private:
+  void flushRuns();
+  void closeBlock(bool last);
+  void put(std::span<const std::uint8_t> bytes);
+
+  ByteSink& sink_;
+  bool ok_ = true;
+  bool finished_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t blockIndex_ = 0;
+  double blockStart_ = 0.0;
+  bool blockHasTime_ = false;
+
+  ClockGuess clock_;
+  double timeOfDay_ = 0.0;
+  // Results not yet written: a run of takeKeyEvent calls that had nothing, and a run of equal
+  // quitRequested answers.
+  std::uint64_t noKeyRun_ = 0;
+  std::uint64_t quitRun_ = 0;
+  bool quitValue_ = false;
+
+  std::vector<std::uint8_t> timeOfDaySeg_;
+  std::vector<std::uint8_t> clockSeg_;
+  std::vector<std::uint8_t> keySeg_;
+  std::vector<std::uint8_t> quitSeg_;
+  std::vector<std::uint8_t> block_;
+};
+
+// Reads a recording held in memory. open() checks the header and every block's frame and check
+// sum up front, so a damaged file is refused before anything runs; the results are then handed
+// out in the order the game asks for them.
+class RecordingReader {
+ public:
+  // How the bytes end.
+  enum class Ending : std::uint8_t {
+    Finished,  // with the session's end mark
+    CutOff,    // on a block boundary with no end mark: the program was killed
+  };
+
+  // A reader, or nullopt with the problem in error (a phrase to follow the file's name, such as
+  // "is not a GRAVELSPRINT recording").
+  static std::optional<RecordingReader> open(std::string bytes, std::string& error);
+
+  const RecordingHeader& header() const { return header_; }
+  Ending ending() const { return ending_; }
+  std::size_t size() const { return bytes_.size(); }
+  std::size_t blocks() const { return blocks_.size(); }
+
+  // The next result of each kind. False when the recording has no more: at the cut-off end of a
+  // killed session, or when it does not follow the game (failure() then says why).
+  bool clockRead(double& t);
+  bool timeOfDayRead(double& secondsSinceMidnight);
+  // got tells whether takeKeyEvent had an event, and event is it.
+  bool keyEventTaken(bool& got, KeyEvent& event);
+  bool quitAsked(bool& quit);
+  void waitAsked(double t) { clock_.wait(t); }
+
+  // Every result has been handed out.
+  bool exhausted() const;
+  // Why the recording stopped before its end: it turned out not to follow the game, or holds a
+  // value no host gives. Empty while all is well.
+  const std::string& failure() const { return failure_; }
+  // The last clock reading handed out.
+  double lastClock() const { return clock_.last; }
+
+ private:
+  struct Segment {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  struct Block {
+    std::size_t offset = 0;  // of its first byte in the file
+    Segment timeOfDay;
+    Segment clock;
+    Segment keys;
+    Segment quits;
+  };
+  enum Kind : std::uint8_t { kTimeOfDay, kClock, kKeys, kQuits };
+
+  RecordingReader() = default;
+  // Makes the segment of this kind readable, moving to the next block when the current one has
+  // no more; false at the end or on a failure.
+  bool ready(Kind kind);
+  bool blockDone() const;
+  bool fail(std::string why);
+  Segment& segment(Kind kind);
+
+  std::string bytes_;
+  RecordingHeader header_;
+  Ending ending_ = Ending::CutOff;
+  std::vector<Block> blocks_;
+  std::size_t block_ = 0;
+  bool started_ = false;
+  Block current_;
+  std::string failure_;
+
+  ClockGuess clock_;
+  double timeOfDay_ = 0.0;
+  std::uint64_t noKeyRun_ = 0;
+  bool keyAfterRun_ = false;
+  std::uint64_t quitRun_ = 0;
+  bool quitValue_ = false;
+};
+
+}  // namespace gs

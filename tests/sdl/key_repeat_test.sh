@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A held key in the real window repeats as the PC keyboard did, whatever the X server's own
+# repeat: under an X server that repeats after 200 ms every 20 ms, Right held for 3 s in a race
+# gives the game a press at once, the next 0.5 s later and then one every 1/10.9 s; with
+# --key-repeat system the X server's 20 ms repeats come through instead.
+#
+# Usage: key_repeat_test.sh GAME_BINARY WORK_DIR
+set -euo pipefail
+
+game=$1
+work=$2
+timeout_s=60
+
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "key-repeat: $tool is not installed" >&2; exit 1; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+tag=key-repeat
+# shellcheck source=tests/sdl/xvfb_rig.sh
+source "$(dirname "$0")/xvfb_rig.sh"
+start_xvfb xvfb -ardelay 200 -arinterval 20
+export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+# until_in TRACE PATTERN WHAT: waits until the trace holds PATTERN.
+until_in() {
+  for _ in $(seq $((timeout_s * 10))); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before $3"
+    sleep 0.1
+  done
+  fail "$3 did not come"
+}
+
+# hold_right NAME GAME_OPTIONS...: a race started from the main menu, Right held down for 3 s
+# through the X server (so it repeats there), then Esc and exit.
+hold_right() {
+  local name=$1
+  shift
+  "$game" --mute --trace "$work/$name.jsonl" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  game_pid=$!
+  pids+=("$game_pid")
+  until_in "$work/$name.jsonl" '"name":"MainMenu"' "$name: the main menu"
+  local window
+  window=$(xdotool search --name '^GRAVELSPRINT$' | head -n 1)
+  # No window manager: the window takes the keyboard itself, and the keys go through the X
+  # server like a player's.
+  xdotool windowfocus --sync "$window"
+  xdotool key n
+  until_in "$work/$name.jsonl" '"ev":"frame"' "$name: the race"
+  xdotool keydown Right
+  sleep 3
+  xdotool keyup Right
+  sleep 0.3
+  xdotool key Escape
+  until_in "$work/$name.jsonl" '"name":"GameOver"' "$name: the game-over screen"
+  xdotool key e
+  wait_for_end "$name"
+  [ "$status" -eq 0 ] || fail "$name: ended with status $status"
+}
+
+# gaps TRACE: the first gap between the presses of Right the game took, the mean of the rest,
+# their count.
+gaps() {
+  python3 - "$1" <<'PY'
+import json, sys
+t = [e["t"] for e in map(json.loads, open(sys.argv[1]))
+     if e["ev"] == "key" and e["key"] == "right"]
+d = [b - a for a, b in zip(t, t[1:])]
+rest = d[1:] or [0.0]
+print(f"{d[0] if d else 0:.4f} {sum(rest) / len(rest):.4f} {len(t)}")
+PY
+}
+
+hold_right pc
+read -r first mean count <<<"$(gaps "$work/pc.jsonl")"
+# The game takes a waiting press in its next frame, so a press shows up to a frame late.
+awk -v f="$first" -v m="$mean" -v n="$count" 'BEGIN {
+  exit !(f > 0.45 && f < 0.56 && m > 0.085 && m < 0.099 && n >= 26 && n <= 30) }' ||
+  fail "pc: presses of a held Right came $first s, then $mean s apart ($count in all), not 0.5 s then 0.092 s apart"
+
+hold_right system --key-repeat system
+read -r first mean count <<<"$(gaps "$work/system.jsonl")"
+awk -v m="$mean" -v n="$count" 'BEGIN { exit !(m < 0.04 && n > 60) }' ||
+  fail "system: the X server's repeats did not come through ($count presses, $mean s apart)"
+
+echo "key-repeat: pc $(gaps "$work/pc.jsonl"); system $(gaps "$work/system.jsonl")"

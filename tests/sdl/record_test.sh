@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# A real session in the window under a virtual X server, typed by xdotool, recorded with
+# --record and traced with --trace; the simulator's replay of the recording writes the very same
+# trace, event for event and value for value. Then the window replays it, until an Esc.
+#
+# Usage: record_test.sh GAME_BINARY SIM_BINARY WORK_DIR
+set -euo pipefail
+
+game=$1
+sim=$2
+work=$3
+timeout_s=60
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "record: $tool is not installed" >&2; exit 1; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+tag=record
+# shellcheck source=tests/sdl/xvfb_rig.sh
+source "$(dirname "$0")/xvfb_rig.sh"
+
+# Files that cannot be recorded to or replayed are bad command lines, found before any window.
+# expect_refused MESSAGE GAME_OPTIONS...
+expect_refused() {
+  local want=$1
+  shift
+  set +e
+  "$game" "$@" >/dev/null 2>"$work/refused.err"
+  local got=$?
+  set -e
+  [ "$got" -eq 2 ] || fail "$*: status $got, not 2"
+  [ "$(cat "$work/refused.err")" == "$want" ] || fail "$*: said $(cat "$work/refused.err")"
+}
+echo "6 n" >"$work/text.rec"
+expect_refused "gravelsprint: $work/text.rec is not a GRAVELSPRINT recording" --replay "$work/text.rec"
+expect_refused "gravelsprint: cannot write the recording $work/no/such.rec: No such file or directory (see --help)" \
+  --record "$work/no/such.rec"
+
+start_xvfb xvfb
+export SDL_VIDEODRIVER=x11
+# The software renderer under leak checking, as in the other window tests.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+# start_game NAME GAME_OPTIONS...: sets game_pid and window; the sound goes to SDL's disk writer.
+start_game() {
+  local name=$1
+  shift
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+    "$game" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  game_pid=$!
+  pids+=("$game_pid")
+  window=""
+  for _ in $(seq $((timeout_s * 10))); do
+    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$name: no window titled GRAVELSPRINT"
+}
+
+screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" | sed 's/.*"name":"//; s/"$//'; }
+
+# wait_for_screen NAME TRACE SCREEN: until the trace has reached SCREEN.
+wait_for_screen() {
+  for _ in $(seq $((timeout_s * 10))); do
+    screens "$2" | grep -qx "$3" && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended before screen $3"
+    sleep 0.1
+  done
+  fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
+}
+
+# --- the session: the title cut short by keys, the Garage, a race with a held key, Esc, exit --
+start_game live --record "$work/live.rec" --trace "$work/live.jsonl"
+# A key ends each of the title's pauses, if it comes during the pause.
+for _ in $(seq $((timeout_s * 4))); do
+  screens "$work/live.jsonl" | grep -qx MainMenu && break
+  xdotool key --window "$window" space
+  sleep 0.25
+done
+xdotool key --window "$window" g
+wait_for_screen live "$work/live.jsonl" Garage
+xdotool type --window "$window" --delay 80 2
+xdotool key --window "$window" Return
+sleep 0.3
+xdotool key --window "$window" n
+wait_for_screen live "$work/live.jsonl" RaceStart
+sleep 3.6
+xdotool keydown --window "$window" Up
+sleep 0.9
+xdotool keyup --window "$window" Up
+xdotool key --window "$window" Left Left
+sleep 0.3
+xdotool key --window "$window" Escape
+wait_for_screen live "$work/live.jsonl" GameOver
+xdotool key --window "$window" e
+wait_for_end live
+[ "$status" -eq 0 ] || fail "live: the game ended with status $status"
+[ ! -s "$work/live.err" ] || fail "live: the game said: $(cat "$work/live.err")"
+[ "$(screens "$work/live.jsonl" | tr '\n' ' ')" == "Title MainMenu Garage MainMenu RaceStart GameOver Quit " ] ||
+  fail "live: the session went $(screens "$work/live.jsonl" | tr '\n' ' ')"
+grep -q '"ev":"frame".*"key":"up"' "$work/live.jsonl" || fail "live: no race frame read the held Up"
+
+# --- the simulator's replay writes the same trace --------------------------------------------
+"$sim" --replay "$work/live.rec" --trace "$work/sim.jsonl" 2>"$work/sim.err" ||
+  fail "the simulator's replay failed: $(cat "$work/sim.err")"
+cmp -s "$work/live.jsonl" "$work/sim.jsonl" ||
+  fail "the replay's trace differs from the session's: $(diff "$work/live.jsonl" "$work/sim.jsonl" | head -n 4)"
+
+# --- the window's replay, ended by an Esc on the main menu -----------------------------------
+start_game replay --replay "$work/live.rec" --trace "$work/replay.jsonl"
+wait_for_screen replay "$work/replay.jsonl" MainMenu
+xdotool keydown --window "$window" Escape
+# The replay ends on the key going down; the window may be gone before it comes up.
+xdotool keyup --window "$window" Escape 2>/dev/null || true
+wait_for_end replay
+[ "$status" -eq 0 ] || fail "replay: Esc ended the replay with status $status"
+[ ! -s "$work/replay.err" ] || fail "replay: the game said: $(cat "$work/replay.err")"
+# What it showed is the session's start, up to the Esc.
+lines=$(wc -l <"$work/replay.jsonl")
+[ "$lines" -gt 5 ] || fail "replay: only $lines events before the Esc"
+head -n "$((lines - 1))" "$work/live.jsonl" | cmp -s - <(head -n "$((lines - 1))" "$work/replay.jsonl") ||
+  fail "replay: the window's replay is not the session's start"
+screens "$work/replay.jsonl" | grep -qx GameOver && fail "replay: Esc did not stop the replay"
+
+echo "record: all good"
