@@ -205,6 +205,50 @@ TEST(Recording, AKilledSessionReplaysUpToWhereItEnds) {
   EXPECT_GT(lastLines, lines(live.trace) * 3 / 4);
 }
 
+// Keeps what the sink holds when the game starts a wait for a key with no end.
+class SnapshotAtLongWait final : public Host {
+ public:
+  SnapshotAtLongWait(Host& inner, const StringSink& sink) : inner_(inner), sink_(sink) {}
+  double now() override { return inner_.now(); }
+  double timeOfDayAtStart() override { return inner_.timeOfDayAtStart(); }
+  void waitUntil(double t, bool endOnKey) override {
+    inner_.waitUntil(t, endOnKey);
+    if (std::isinf(t) && snapshot.empty()) snapshot = sink_.bytes();
+  }
+  bool takeKeyEvent(KeyEvent& out) override { return inner_.takeKeyEvent(out); }
+  void present(const Page& visible, const Palette& palette) override {
+    inner_.present(visible, palette);
+  }
+  void startTone(float freqHz, double startTime, double durationSeconds) override {
+    inner_.startTone(freqHz, startTime, durationSeconds);
+  }
+  bool quitRequested() override { return inner_.quitRequested(); }
+  std::string snapshot;
+
+ private:
+  Host& inner_;
+  const StringSink& sink_;
+};
+
+TEST(Recording, WhatWasPlayedIsInTheFileWhileTheGameWaitsForAKey) {
+  // The Garage waits for a key with no end: a program killed there has written everything up
+  // to the wait, though no clock reading comes to close the block.
+  SimHost sim(0.0, 30.0);
+  sim.addKeyEvents(scriptEvents("6 g\n"));
+  StringSink sink;
+  RecordingWriter writer(sink, headerFor({}));
+  RecordingHost recording(sim, writer);
+  SnapshotAtLongWait waiting(recording, sink);
+  Services dos(waiting);
+  gameFlow(dos);
+  ASSERT_FALSE(waiting.snapshot.empty());
+  RecordingReader reader = openOk(waiting.snapshot);
+  const Replayed cut = replay(reader);
+  EXPECT_TRUE(cut.ranOut);
+  EXPECT_NE(cut.run.trace.find("\"name\":\"Garage\""), std::string::npos) << cut.run.trace;
+  EXPECT_NE(cut.run.trace.find("\"ev\":\"key\",\"key\":\"g\""), std::string::npos);
+}
+
 std::string recorded() {
   StringSink sink;
   recordScript("6 n\n9.6 up x8 0.03\n", 14, sink);

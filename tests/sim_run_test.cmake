@@ -131,6 +131,13 @@ file(READ ${WORK}/race.gif gif_head LIMIT 6 HEX)
 expect("gif_head STREQUAL 474946383961" "the GIF does not start as one: ${gif_head}")
 file(SIZE ${WORK}/race.gif gif_size)
 expect("gif_size GREATER 10000 AND gif_size LESS 1000000" "a GIF of 7 s of race is ${gif_size} bytes")
+# A replay recorded again is the very same file: the same results, cut into the same blocks.
+execute_process(COMMAND ${SIM} --replay ${WORK}/race.rec --record ${WORK}/again.rec
+                RESULT_VARIABLE status)
+expect("status EQUAL 0" "a replay recorded again: status ${status}")
+file(SHA256 ${WORK}/race.rec rec_sum)
+file(SHA256 ${WORK}/again.rec again_sum)
+expect("rec_sum STREQUAL again_sum" "a replay recorded again is another file")
 # --until stops a replay early, and the trace then is the start of the whole one.
 execute_process(COMMAND ${SIM} --replay ${WORK}/race.rec --until 8 --trace ${WORK}/short.trace
                 RESULT_VARIABLE status)

@@ -19,6 +19,7 @@
 #include "tools/sim_keys.h"
 #include "tools/sim_recorder.h"
 #include "tools/trace/trace.h"
+#include "tools/trace/trace_json.h"
 
 namespace gs {
 namespace {
@@ -212,6 +213,25 @@ TEST(TraceFormat, Crc32IsTheUsualOne) {
   for (std::size_t i = 0; i < page.size(); ++i)
     page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
   EXPECT_EQ(crcHex(crc32(page.data(), page.size())), "4966aaf3");
+}
+
+TEST(TraceFormat, TheFastCrcIsTheTablesCrcAtEveryLengthAndAlignment) {
+  std::vector<std::uint8_t> bytes(70000);
+  std::uint32_t x = 12345;
+  for (auto& b : bytes) {
+    x = x * 1103515245U + 12345U;
+    b = static_cast<std::uint8_t>(x >> 24U);
+  }
+  for (std::size_t offset : {0U, 1U, 7U, 15U}) {
+    for (std::size_t n = 0; n < 600; ++n)
+      ASSERT_EQ(crc32(bytes.data() + offset, n), crc32ByTables(0, bytes.data() + offset, n))
+          << offset << " " << n;
+    for (std::size_t n : {4095U, 4096U, 64000U, 69984U})
+      ASSERT_EQ(crc32(bytes.data() + offset, n), crc32ByTables(0, bytes.data() + offset, n)) << n;
+  }
+  // In pieces, as the recording's blocks are checked.
+  const std::uint32_t whole = crc32(bytes.data(), 1000);
+  EXPECT_EQ(crc32(crc32(bytes.data(), 333), bytes.data() + 333, 667), whole);
 }
 
 }  // namespace

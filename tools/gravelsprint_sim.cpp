@@ -57,19 +57,31 @@ std::optional<std::string> checkInput(const char* option, const std::string& pat
   return std::nullopt;
 }
 
-// The outputs of one run, staged until it succeeds.
+// The outputs of one run, staged until it succeeds; whatever way the run ends before that
+// (a bad file found late, an exception), what it made goes again.
 struct Outputs {
   gs::StagedFile trace;
   gs::StagedFile gif;
   gs::StagedFile record;
   gs::FramesFolder frames;
   bool framesPrepared = false;
+  bool kept = false;
+  int copies = 0;  // pictures the run may have written
+  int every = 1;
 
-  void discard(int copies, int every) {
+  Outputs() = default;
+  Outputs(const Outputs&) = delete;
+  Outputs& operator=(const Outputs&) = delete;
+  ~Outputs() {
+    if (!kept) discard();
+  }
+
+  void discard() {
     trace.discard();
     gif.discard();
     record.discard();
     if (framesPrepared) frames.discard(copies, every);
+    framesPrepared = false;
   }
 };
 
@@ -146,6 +158,7 @@ int run(int argc, char** argv) {
 
   // Every output is made before the run, so a run that cannot keep its results does not start.
   Outputs out;
+  out.every = o.framesEvery;
   std::string error;
   if (!o.tracePath.empty() && !out.trace.begin(o.tracePath, error))
     return fail(kBadInput, "cannot write the trace file " + named(o.tracePath) + ": " + error);
@@ -209,9 +222,10 @@ int run(int argc, char** argv) {
   gs::gameFlow(dos, recorder);
   recorder.flush();
   if (writer) writer->finish();
+  out.copies = dos.copies();
 
   const auto failed = [&](int status, const std::string& message) {
-    out.discard(dos.copies(), o.framesEvery);
+    out.discard();
     return fail(status, message);
   };
   if (replaying && !recording->failure().empty())
@@ -232,6 +246,7 @@ int run(int argc, char** argv) {
   for (gs::StagedFile* f : {&out.trace, &out.gif, &out.record})
     if (!f->commit(error))
       return failed(kRunFailed, "cannot put " + named(f->path()) + " in place: " + error);
+  out.kept = true;
 
   if (replaying && replayHost->ranOut())
     std::cerr << "gravelsprint-sim: " << named(o.replayPath)

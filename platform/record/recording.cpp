@@ -247,6 +247,11 @@ void RecordingWriter::clockRead(double t) {
   if (t - blockStart_ >= kBlockSeconds || bytes >= kBlockBytes) endBlock();
 }
 
+void RecordingWriter::waitAsked(double t) {
+  clock_.wait(t);
+  if (t - clock_.last >= kBlockSeconds) endBlock();
+}
+
 void RecordingWriter::timeOfDayRead(double secondsSinceMidnight) {
   if (finished_) return;
   putTime(timeOfDaySeg_, secondsSinceMidnight, timeOfDay_);

@@ -87,8 +87,10 @@ class RecordingWriter {
   // event is null when takeKeyEvent had none.
   void keyEventTaken(const KeyEvent* event);
   void quitAsked(bool quit);
-  // Not a result, but what the next clock reading is guessed from.
-  void waitAsked(double t) { clock_.wait(t); }
+  // Not a result, but what the next clock reading is guessed from. A wait that may last longer
+  // than a block (a pause, a wait for a key) closes the block first, so what was played before
+  // it is in the file while the game waits.
+  void waitAsked(double t);
 
   // Closes the block now (the game ended, or the host is about to stop).
   void endBlock();

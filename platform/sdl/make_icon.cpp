@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crc32.h"
 #include "platform/services.h"
 #include "platform/sim/sim_host.h"
 #include "sprites/sprite_bank.h"
@@ -56,15 +57,6 @@ Icon drawIcon(const Sprite& car) {
   return icon;
 }
 
-std::uint32_t crc32(const std::vector<std::uint8_t>& bytes, std::size_t from) {
-  std::uint32_t crc = 0xFFFFFFFFU;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    crc ^= bytes[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
-  }
-  return crc ^ 0xFFFFFFFFU;
-}
-
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -75,7 +67,7 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type,
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  putBigEndian(out, crc32(out, typeAt));
+  putBigEndian(out, gs::crc32(out.data() + typeAt, out.size() - typeAt));
 }
 
 // A zlib stream of stored (uncompressed) blocks.

@@ -49,7 +49,7 @@ Module.gsPage = (function () {
       pausedMs += performance.now() - pausedAt;
       pausedAt = null;
       status.paused = false;
-      if (audio) audio.resume();
+      resumeAudio();
       const waiting = resumers;
       resumers = [];
       waiting.forEach((f) => f());
@@ -103,17 +103,17 @@ Module.gsPage = (function () {
 
   // The picture covers its box in device pixels. At whole multiples the browser scales the
   // 320x200 canvas itself. Otherwise the page is enlarged by whole numbers with
-  // nearest-neighbour to at least the box, and the browser filters that down to the box:
-  // every source row and column comes out the same size, with at most one blended device
-  // pixel at its edges, so the scrolling road does not shimmer as an uneven stretch would
-  // make it.
+  // nearest-neighbour to just inside the box, and the browser's linear filter takes that the
+  // rest of the way: every source row and column comes out the same size, with a blended
+  // device pixel or two at its edges, so the scrolling road does not shimmer as an uneven
+  // stretch would make it. The page draws once a picture; the last step costs it nothing.
   function placePicture(x, y, cssWidth) {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(kWidth, Math.round(cssWidth * ratio));
     const height = Math.max(kHeight, Math.round(width / kAspect));
     whole = width % kWidth === 0 && height % kHeight === 0;
-    const backingWidth = whole ? kWidth : kWidth * Math.ceil(width / kWidth);
-    const backingHeight = whole ? kHeight : kHeight * Math.ceil(height / kHeight);
+    const backingWidth = kWidth * (whole ? 1 : Math.floor(width / kWidth));
+    const backingHeight = kHeight * (whole ? 1 : Math.floor(height / kHeight));
     if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
       canvas.width = backingWidth;
       canvas.height = backingHeight;
@@ -313,39 +313,46 @@ Module.gsPage = (function () {
   layout();
 
   // --- speaker ---------------------------------------------------------------------------
-  // Our synthesiser in an audio worklet, from its own small wasm module. Browsers let a page
-  // sound only after the player has done something on it, so the audio starts on the first key
-  // or touch; tones before it are silent, and the game's timing never depends on the audio.
-  let audio = null;
+  // Our synthesiser in an audio worklet, from its own small wasm module, made ready as the page
+  // loads. Browsers let a page sound only after the player has done something on it, so the
+  // audio runs from the first key or touch; tones before it are silent, and the game's timing
+  // never depends on the audio.
+  const AudioCtor = window.AudioContext || window.webkitAudioContext;
+  const audio = AudioCtor && window.AudioWorkletNode ? new AudioCtor({latencyHint: 'interactive'})
+                                                     : null;
   let synth = null;
   let generation = -1;
+  let touched = false;
+  if (audio) {
+    status.audio = audio.state;
+    audio.onstatechange = () => {
+      status.audio = audio.state;
+    };
+    Promise.all([
+      fetch('gravelsprint-tone.wasm').then((r) => r.arrayBuffer()).then(WebAssembly.compile),
+      audio.audioWorklet.addModule('tone_worklet.js'),
+    ]).then((loaded) => {
+      synth = new AudioWorkletNode(audio, 'gs-tone',
+          {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {module: loaded[0]}});
+      synth.port.onmessage = (e) => {
+        status.lateTones += e.data;
+      };
+      synth.connect(audio.destination);
+      ++generation;
+    }).catch((e) => {
+      status.audio = 'failed: ' + e;
+    });
+  }
 
   function startAudio() {
-    if (!audio) {
-      const AudioCtor = window.AudioContext || window.webkitAudioContext;
-      if (!AudioCtor || !window.AudioWorkletNode) return;
-      audio = new AudioCtor({latencyHint: 'interactive'});
-      audio.onstatechange = () => {
-        status.audio = audio.state;
-      };
-      Promise.all([
-        fetch('gravelsprint-tone.wasm').then((r) => r.arrayBuffer()).then(WebAssembly.compile),
-        audio.audioWorklet.addModule('tone_worklet.js'),
-      ]).then((loaded) => {
-        const module = loaded[0];
-        synth = new AudioWorkletNode(audio, 'gs-tone',
-            {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {module}});
-        synth.port.onmessage = (e) => {
-          status.lateTones += e.data;
-        };
-        synth.connect(audio.destination);
-        ++generation;
-      }).catch((e) => {
-        status.audio = 'failed: ' + e;
-      });
+    touched = true;
+    resumeAudio();
+  }
+
+  function resumeAudio() {
+    if (audio && touched && pausedAt === null && audio.state !== 'running') {
+      audio.resume().catch(() => {});
     }
-    if (audio.state !== 'running' && pausedAt === null) audio.resume();
-    status.audio = audio.state;
   }
 
   function audioGeneration() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real session in the window under a virtual X server, typed by xdotool, recorded with
 # --record and traced with --trace; the simulator's replay of the recording writes the very same
-# trace, event for event and value for value. Then the window replays it, until an Esc.
+# trace, event for event and value for value. A session killed outright keeps what was played.
+# Then the window replays the first session, with its sound, until an Esc.
 #
 # Usage: record_test.sh GAME_BINARY SIM_BINARY WORK_DIR
 set -euo pipefail
@@ -109,6 +110,30 @@ grep -q '"ev":"frame".*"key":"up"' "$work/live.jsonl" || fail "live: no race fra
 cmp -s "$work/live.jsonl" "$work/sim.jsonl" ||
   fail "the replay's trace differs from the session's: $(diff "$work/live.jsonl" "$work/sim.jsonl" | head -n 4)"
 
+# --- a session killed on the Garage screen keeps what was played -----------------------------
+start_game killed --record "$work/killed.rec" --trace "$work/killed.jsonl"
+for _ in $(seq $((timeout_s * 4))); do
+  screens "$work/killed.jsonl" | grep -qx MainMenu && break
+  xdotool key --window "$window" space
+  sleep 0.25
+done
+xdotool key --window "$window" g
+wait_for_screen killed "$work/killed.jsonl" Garage
+# A second and more on the Garage screen: the recording is written every half second.
+sleep 1.2
+kill -KILL "$game_pid"
+wait "$game_pid" 2>/dev/null || true
+"$sim" --replay "$work/killed.rec" --trace "$work/killed.sim.jsonl" 2>"$work/killed.sim.err" ||
+  fail "killed: the simulator did not replay the cut-off recording: $(cat "$work/killed.sim.err")"
+grep -q "ends where its session was cut off" "$work/killed.sim.err" ||
+  fail "killed: the simulator did not say the recording was cut off: $(cat "$work/killed.sim.err")"
+# The trace was out on disk up to the Garage screen; the replay holds all of that, and more.
+live_lines=$(wc -l <"$work/killed.jsonl")
+head -n "$live_lines" "$work/killed.sim.jsonl" | cmp -s - "$work/killed.jsonl" ||
+  fail "killed: the replay of the cut-off recording is not the session's start"
+[ "$(wc -l <"$work/killed.sim.jsonl")" -gt "$live_lines" ] ||
+  fail "killed: the recording kept no more than the trace's last screen"
+
 # --- the window's replay, ended by an Esc on the main menu -----------------------------------
 start_game replay --replay "$work/live.rec" --trace "$work/replay.jsonl"
 wait_for_screen replay "$work/replay.jsonl" MainMenu
@@ -124,5 +149,12 @@ lines=$(wc -l <"$work/replay.jsonl")
 head -n "$((lines - 1))" "$work/live.jsonl" | cmp -s - <(head -n "$((lines - 1))" "$work/replay.jsonl") ||
   fail "replay: the window's replay is not the session's start"
 screens "$work/replay.jsonl" | grep -qx GameOver && fail "replay: Esc did not stop the replay"
+# And it played the title's tones (the sound goes to SDL's disk writer).
+peak() {
+  python3 -c 'import array, sys
+a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
+}
+awk -v p="$(peak "$work/replay.raw")" 'BEGIN { exit !(p > 0.05) }' ||
+  fail "replay: no sound (peak $(peak "$work/replay.raw"))"
 
 echo "record: all good"

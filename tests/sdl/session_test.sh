@@ -131,6 +131,12 @@ start_game large --scale 40 --fullscreen --volume 50
 size_is "large, full screen" 1280x1024
 xdotool key --window "$window" F11
 size_is "large, windowed" 1280x960
+# Half a second of sound in the file before the end (48 000 floats a second), however loaded the
+# machine is.
+for _ in $(seq $((timeout_s * 10))); do
+  [ "$(stat -c %s "$work/large.raw" 2>/dev/null || echo 0)" -ge 96000 ] && break
+  sleep 0.1
+done
 kill -TERM "$game_pid"
 wait_for_end large
 [ "$status" -eq 0 ] || fail "large: SIGTERM ended the game with status $status, not 0"

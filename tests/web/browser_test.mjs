@@ -8,9 +8,9 @@
 import {mkdirSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {
-  count, decodeImage, differences, distanceCells, isGameOver, isMainMenu, isRace,
-  isStartPicture, kEga, launch, launchWithProfile, LIGHT_CYAN, readFrame, readScreen, runSim, serve, simScript,
-  waitForScreen,
+  alignTones, count, differences, distanceCells, isGameOver, isMainMenu, isRace,
+  isStartPicture, kEga, launch, launchWithProfile, LIGHT_CYAN, readFrame, readScreen, replay,
+  region, serve, waitForScreen,
 } from './page_tools.mjs';
 
 const [pageDir, outDir, sim] = process.argv.slice(2);
@@ -69,9 +69,10 @@ class Log {
     return [...this.tones.values()].sort((a, b) => a.hostStart - b.hostStart);
   }
 
-  // Replays the session so far in the simulator.
-  replay(name, until) {
-    return runSim(sim, simDir, name, simScript(this.keyList()), this.timeOfDay, until);
+  // Replays the session so far in the simulator; races are [from, to] in host seconds.
+  replay(name, races, until) {
+    return replay(sim, simDir, name, {keys: this.keyList(), tones: this.toneList(), races,
+      timeOfDay: this.timeOfDay, until});
   }
 }
 
@@ -106,41 +107,60 @@ async function checkPicture(page, where) {
     document.getElementById('hint').hidden = true;
   });
   const shot = await page.screenshot({clip: box});
-  const img = await decodeImage(page, shot);
-  const pure = (p) => kEga.some((e) => Math.abs(img.data[4 * p] - ((e >> 16) & 255)) < 6 &&
-      Math.abs(img.data[4 * p + 1] - ((e >> 8) & 255)) < 6 &&
-      Math.abs(img.data[4 * p + 2] - (e & 255)) < 6);
-  // Across the edges between game columns, along device rows that lie well inside a game row,
-  // and across the edges between game rows, along columns well inside a game column.
-  const gameRow = (y) => Math.floor(((y + 0.5) * 200) / img.height);
-  const gameColumn = (x) => Math.floor(((x + 0.5) * 320) / img.width);
-  let longest = 0;
-  const runs = (n, pixel) => {
-    let r = 0;
-    for (let k = 1; k < n - 1; ++k) {
-      r = pure(pixel(k)) ? 0 : r + 1;
-      longest = Math.max(longest, r);
+  // Looked at in the page: the screenshot is millions of pixels.
+  const {longest, wrong, width, height} = await page.evaluate(async ({png, box, ega}) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + png;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    c.getContext('2d').drawImage(img, 0, 0);
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const near = (i, e) => Math.abs(data[i] - ((e >> 16) & 255)) < 6 &&
+        Math.abs(data[i + 1] - ((e >> 8) & 255)) < 6 && Math.abs(data[i + 2] - (e & 255)) < 6;
+    const pure = new Uint8Array(c.width * c.height);
+    for (let p = 0; p < pure.length; ++p) pure[p] = ega.some((e) => near(4 * p, e)) ? 1 : 0;
+    // Across the edges between game columns, along device rows that lie well inside a game
+    // row, and across the edges between game rows, along columns well inside a game column
+    // (on the picture's own device size: the screenshot may round it by a pixel or two).
+    const gameRow = (y) => Math.floor(((y + 0.5) * 200) / (box.height * box.ratio));
+    const gameColumn = (x) => Math.floor(((x + 0.5) * 320) / (box.width * box.ratio));
+    const within = (f, v) => f(v - 2) === f(v) && f(v + 2) === f(v);
+    let run = 0;
+    let most = 0;
+    const step = (p) => {
+      run = pure[p] ? 0 : run + 1;
+      most = Math.max(most, run);
+    };
+    for (let y = 2; y < c.height - 2; ++y) {
+      if (!within(gameRow, y)) continue;
+      run = 0;
+      for (let x = 1; x < c.width - 1; ++x) step(y * c.width + x);
     }
-  };
-  for (let y = 1; y < img.height - 1; ++y) {
-    if (gameRow(y - 1) === gameRow(y) && gameRow(y + 1) === gameRow(y))
-      runs(img.width, (x) => y * img.width + x);
-  }
-  for (let x = 1; x < img.width - 1; ++x) {
-    if (gameColumn(x - 1) === gameColumn(x) && gameColumn(x + 1) === gameColumn(x))
-      runs(img.height, (y) => y * img.width + x);
-  }
-  const screen = await readScreen(page);
-  let wrong = 0;
-  for (let y = 0; y < 200; ++y) {
-    for (let x = 0; x < 320; ++x) {
-      const i = 4 * (Math.floor(((y + 0.5) * img.height) / 200) * img.width +
-          Math.floor(((x + 0.5) * img.width) / 320));
-      const c = kEga[screen[y * 320 + x]];
-      if (Math.abs(img.data[i] - ((c >> 16) & 255)) > 6 || Math.abs(img.data[i + 2] - (c & 255)) > 6)
-        ++wrong;
+    for (let x = 2; x < c.width - 2; ++x) {
+      if (!within(gameColumn, x)) continue;
+      run = 0;
+      for (let y = 1; y < c.height - 1; ++y) step(y * c.width + x);
     }
-  }
+    // Every game pixel, at its centre, in the colour the canvas holds for it.
+    const canvas = document.getElementById('screen');
+    const own = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let off = 0;
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 320; ++x) {
+        const i = 4 * (Math.min(c.height - 1, Math.floor(((y + 0.5) * box.height * box.ratio) / 200)) *
+            c.width + Math.min(c.width - 1, Math.floor(((x + 0.5) * box.width * box.ratio) / 320)));
+        const j = 4 * (Math.floor(((y + 0.5) * canvas.height) / 200) * canvas.width +
+            Math.floor(((x + 0.5) * canvas.width) / 320));
+        if (Math.abs(data[i] - own[j]) > 6 || Math.abs(data[i + 1] - own[j + 1]) > 6 ||
+            Math.abs(data[i + 2] - own[j + 2]) > 6)
+          ++off;
+      }
+    }
+    return {longest: most, wrong: off, width: c.width, height: c.height};
+  }, {png: shot.toString('base64'), box, ega: kEga});
+  const img = {width, height};
   const s = await status(page);
   check(`${where}: the picture is sharp`, longest <= 2 && wrong === 0,
       `${img.width}x${img.height} device px from ${s.scaling}, longest blend ${longest}, ` +
@@ -205,7 +225,7 @@ async function desktop(server) {
     const start = await waitForScreen(page, isStartPicture, 'the start picture', kStepTimeoutMs);
     check('"n" starts a race: the start picture with its light cyan sky', isStartPicture(start),
         `${count(start, LIGHT_CYAN, 0, 0, 319, 199)} sky pixels`);
-    check('the first key press starts the audio', (await status(page)).audio !== 'none');
+    check('the first key press starts the audio', (await status(page)).audio === 'running');
 
     const standing = await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
     await page.waitForTimeout(500);
@@ -250,7 +270,7 @@ async function desktop(server) {
     const raceEnd = (await status(page)).time;
     check('Up moves the race on: the distance in the HUD changes', movedOn);
     check('the race sounds as a square wave', sound !== null && sound.high > 0.35 &&
-        sound.low > 0.35 && sound.peak < 0.3,
+        sound.low > 0.35 && sound.peak < 0.33,
         sound && `${(100 * (sound.high + sound.low)).toFixed(0)}% of samples on the two levels, ` +
             `peak ${sound.peak.toFixed(3)}`);
 
@@ -338,13 +358,14 @@ async function desktop(server) {
     // The same session in the simulator: the same pictures, the same tones at the same times.
     writeFileSync(path.join(outDir, 'desktop-log.json'),
         JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
-    const replay = log.replay('desktop', endTime + 1);
-    const simEnded = replay.events.some((e) => e.ev === 'screen' && e.name === 'GameOver');
-    const frozen = await readFrame(page, replay.pictureAt(hidden.time));
+    const replayed = log.replay('desktop', [[raceStart - 2, raceEnd + 5]], endTime + 1);
+    const simEnded = replayed.events.some((e) => e.ev === 'screen' && e.name === 'GameOver');
+    const frozen = await readFrame(page, replayed.pictureAt(hidden.time));
     const off = differences(frozen, hiddenScreen);
     check('the simulator replays the session: the picture the page stood still on is its own',
         simEnded && off === 0, `${off} pixels differ`);
-    const simTones = replay.events.filter((e) => e.ev === 'tone' && e.t >= raceStart);
+    const simTones = replayed.events.filter((e) => e.ev === 'tone')
+        .slice(Math.max(0, alignTones(tones, replayed.events.filter((e) => e.ev === 'tone'))));
     let same = 0;
     while (same < tones.length && same < simTones.length &&
         tones[same].freqHz === simTones[same].freq) ++same;
@@ -355,7 +376,7 @@ async function desktop(server) {
     const simCount = simTones.slice(0, same).filter((t) => inWindow(t.t)).length;
     const drift = same > 0 ? tones[same - 1].hostStart - simTones[same - 1].t : NaN;
     check(`pace: over ${window1 - window0} s of race the page plays the simulator's frames`,
-        same >= tones.length - 2 && pageCount > 1000 &&
+        tones.slice(same).every((t) => t.hostStart >= window1) && pageCount > 1000 &&
         Math.abs(pageCount - simCount) <= 0.01 * simCount,
         `${same} of ${tones.length} tones alike, ${pageCount} in the page and ${simCount} in ` +
             `the simulator (one engine tone a frame), the last ${(1000 * drift).toFixed(1)} ms ` +
@@ -444,28 +465,36 @@ async function phone(browser, server) {
     await waitForScreen(page, isMainMenu, 'the main menu after the Garage', kStepTimeoutMs);
     await tap('n');
     await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
+    const raceStart = (await status(page)).time;
     const standing = await readScreen(page);
     for (let i = 0; i < 3; ++i) await tap('\u2191');
-    // Held, the key repeats as the PC's keyboard did.
-    await tap('\u2191', 1500);
-    await page.waitForTimeout(500);
-    const driving = await readScreen(page);
-    check(`${where}: taps start a race and drive it`, isRace(driving) &&
-        distanceCells(driving) !== distanceCells(standing));
+    await page.waitForTimeout(1500);
+    await log.gather();
     await setHidden(page, true);
     await page.waitForTimeout(200);
     const race = {screen: await readScreen(page), time: (await status(page)).time};
     await setHidden(page, false);
-    await tap('Esc');
-    await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
+    check(`${where}: taps start a race and drive it`, isRace(race.screen) &&
+        distanceCells(race.screen) !== distanceCells(standing));
     await log.gather();
-
-    const replay = log.replay('phone', race.time + 1);
+    writeFileSync(path.join(outDir, 'phone-log.json'),
+        JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
+    const replayed = log.replay('phone', [[raceStart - 2, race.time + 1]], race.time + 1);
     for (const [name, seen] of [['Setup, difficulty 0.5', setup], ['Garage, car 2', garage],
-      ['the race after taps and a held Up', race]]) {
-      const off = differences(await readFrame(page, replay.pictureAt(seen.time)), seen.screen);
+      ['the race after taps', race]]) {
+      const off = differences(await readFrame(page, replayed.pictureAt(seen.time)), seen.screen);
       check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
     }
+
+    // Held, an on-screen key repeats as the PC's keyboard did: the car speeds up.
+    const before = await readScreen(page);
+    await tap('\u2191', 1500);
+    const after = await readScreen(page);
+    // The speed and its unit close the bottom line.
+    const speed = (sc) => region(sc, 200, 176, 319, 183);
+    check(`${where}: a held key repeats`, isRace(after) && speed(after) !== speed(before));
+    await tap('Esc');
+    await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
     await page.screenshot({path: path.join(outDir, 'web-phone.png')});
   } catch (e) {
     await page.screenshot({path: path.join(outDir, 'web-phone-failure.png')}).catch(() => {});

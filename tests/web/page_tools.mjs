@@ -203,12 +203,16 @@ export async function waitForScreen(page, test, what, timeoutMs) {
 }
 
 // --- the simulator -----------------------------------------------------------------------
-// The page logs every key event with the host time the game took it. Given a moment a little
-// before that, the simulator's game takes it in the same pass, so the same session replays
-// exactly: the same race, the same pictures, the same tones. A little: the page's passes run
-// up to a few milliseconds behind the simulator's, which wakes on the dot, and the pass before
-// comes at least a display refresh earlier.
+// The page logs every key event with the host time the game took it, and every tone. The
+// simulator replays the same session when each key reaches its game in the same pass as in the
+// page. Outside the race a pass begins on a refresh of the display, and the page's passes run a
+// few milliseconds late at most: a key put a little before the moment the page took it is taken
+// in the same pass. In the race a pass begins where the last tone of the pass before began, and
+// a wait of the page's that ended a little late can have put the page's frames a refresh behind
+// the simulator's: there a key goes just before the pass that plays the same tone as the pass
+// that took it in the page, found on the simulator's own tones.
 const kBeforeTaken = 0.008;
+const kBeforePass = 0.0001;
 const kSimNames = {
   ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right', Escape: 'esc',
   Enter: 'enter', Backspace: 'backspace', Space: 'space', Period: '.', Minus: '-',
@@ -221,35 +225,81 @@ function simName(code) {
   throw new Error(`no simulator name for ${code}`);
 }
 
-export function simScript(keys) {
+// The script for keys taken at the given simulator times (key.at).
+function script(keys) {
   const lines = [];
   const down = new Map();
-  const release = (code, taken) => {
+  const release = (code, at) => {
     const d = down.get(code);
     down.delete(code);
-    const held = Math.max(0.001, taken - d.taken);
-    lines.push(`${(d.taken - kBeforeTaken).toFixed(6)} hold ${simName(code)} ${held.toFixed(6)}`);
+    const held = Math.max(kBeforePass / 2, at - d.at);
+    lines.push([d.at, `${d.at.toFixed(7)} hold ${simName(code)} ${held.toFixed(7)}`]);
   };
   for (const k of keys) {
     if (k.kind === 'down' && !k.repeat) down.set(k.code, k);
-    if (k.kind === 'up' && down.has(k.code)) release(k.code, k.taken);
+    if (k.kind === 'up' && down.has(k.code)) release(k.code, k.at);
     // A page hidden or left lets every key go.
-    if (k.kind === 'allUp') for (const code of [...down.keys()]) release(code, k.taken);
+    if (k.kind === 'allUp') for (const code of [...down.keys()]) release(code, k.at);
   }
-  lines.sort((a, b) => parseFloat(a) - parseFloat(b));
-  return lines.join('\n') + '\n';
+  return lines.sort((a, b) => a[0] - b[0]).map((l) => l[1]).join('\n') + '\n';
 }
 
-// Runs the simulator over a script. Returns its trace as events, and pictureAt(t): the file of
-// the picture its screen showed at host time t (made by a second run that keeps only that one).
-export function runSim(sim, workDir, name, script, startTime, until) {
+// Where the page's first logged tone is among the simulator's (the page logs tones only once
+// its audio runs): the one near it in time from which twenty tones go alike; -1 if none.
+export function alignTones(tones, simTones) {
+  for (let j = 0; j < simTones.length && tones.length > 0; ++j) {
+    if (Math.abs(simTones[j].t - tones[0].hostStart) > 0.1) continue;
+    let alike = true;
+    for (let i = 0; i < 20 && i < tones.length && j + i < simTones.length; ++i)
+      if (simTones[j + i].freq !== tones[i].freqHz) alike = false;
+    if (alike) return j;
+  }
+  return -1;
+}
+
+// Runs the simulator over the page's session: keys as the page took them, and tones as it
+// played them (host seconds) for the stretches that are races. Returns the trace as events,
+// and pictureAt(t): the file of the picture its screen showed at the page's host time t (made by
+// a second run that keeps only that one).
+export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until}) {
   const keysFile = path.join(workDir, `${name}.keys`);
   const traceFile = path.join(workDir, `${name}.jsonl`);
-  writeFileSync(keysFile, script);
-  const args = ['--keys', keysFile, '--start-time', String(startTime)];
-  execFileSync(sim, [...args, '--until', String(until), '--trace', traceFile]);
-  const events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
-  const pictureAt = (t) => {
+  const args = ['--keys', keysFile, '--start-time', String(timeOfDay)];
+  const inRace = (t) => races.some(([a, b]) => t >= a && t < b);
+  const placed = keys.map((k) => ({...k, at: k.taken - kBeforeTaken}));
+  let events = [];
+  for (let round = 0; round < 50; ++round) {
+    writeFileSync(keysFile, script(placed));
+    execFileSync(sim, [...args, '--until', String(until), '--trace', traceFile]);
+    events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const simTones = events.filter((e) => e.ev === 'tone');
+    const first = alignTones(tones, simTones);
+    let moved = false;
+    for (const k of placed) {
+      if (!inRace(k.taken) || first < 0) continue;
+      // The page's pass that took the key played tone m first; it began where m - 1 began.
+      const m = tones.findIndex((t) => t.hostStart > k.taken);
+      if (m < 1 || first + m - 1 >= simTones.length) continue;
+      const at = simTones[first + m - 1].t - kBeforePass;
+      if (Math.abs(at - k.at) > 1e-9) {
+        k.at = at;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  // Page time to simulator time: the page's waits end a little late, so in a long race it falls
+  // behind by a fraction of a per cent; the same tone marks the same moment in both.
+  const simTones = events.filter((e) => e.ev === 'tone');
+  const first = alignTones(tones, simTones);
+  const simTime = (t) => {
+    let i = -1;
+    while (i + 1 < tones.length && tones[i + 1].hostStart <= t) ++i;
+    if (first < 0 || i < 0 || first + i >= simTones.length) return t;
+    return simTones[first + i].t + (t - tones[i].hostStart);
+  };
+  const pictureAt = (pageTime) => {
+    const t = simTime(pageTime);
     let copy = null;
     for (const e of events) if (e.ev === 'copy' && e.t <= t) copy = e;
     const dir = path.join(workDir, `${name}-copy-${copy.n}`);

@@ -1,7 +1,5 @@
 #include "tools/trace/trace.h"
 
-#include <libdeflate.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,8 +10,6 @@
 namespace gs {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The decimal digits of a float to 9 significant places, exactly as the general printer
 // makes them, and many times faster: a race's line holds a hundred floats. A float times a power
@@ -82,48 +78,6 @@ void appendNumber(std::string& out, double v) {
   out.append(buf.data(), end);
 }
 
-void appendValue(std::string& out, const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, item] : v.items()) {
-        if (!first) out += ',';
-        first = false;
-        out += Json(key).dump();
-        out += ':';
-        appendValue(out, item);
-      }
-      out += '}';
-      break;
-    }
-    case Json::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : v) {
-        if (!first) out += ',';
-        first = false;
-        appendValue(out, item);
-      }
-      out += ']';
-      break;
-    }
-    case Json::value_t::number_float:
-      out += formatTraceNumber(v.get<double>());
-      break;
-    default:
-      // Strings, integers, booleans and null as the library writes them; bytes that are not
-      // UTF-8 cannot reach here from a key name, but must not stop a trace either.
-      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
-      break;
-  }
-}
-
-Json floats(const std::array<float, 4>& byOpponent) {
-  // The opponents are numbered 1 to 3; element 0 is unused.
-  return Json::array({byOpponent[1], byOpponent[2], byOpponent[3]});
-}
-
 }  // namespace
 
 std::string crcHex(std::uint32_t crc) {
@@ -134,43 +88,13 @@ std::string crcHex(std::uint32_t crc) {
 }
 
 std::uint32_t pageCrc(const Page& page) {
-  return libdeflate_crc32(0, page.data(), page.size());
+  return crc32(page.data(), page.size());
 }
 
 std::string formatTraceNumber(double v) {
   std::string out;
   appendNumber(out, v);
   return out;
-}
-
-std::string traceLine(const Json& event) {
-  std::string line;
-  line.reserve(256);
-  appendValue(line, event);
-  line += '\n';
-  return line;
-}
-
-Json raceStateJson(const RaceState& r) {
-  Json s = Json::object();
-  s["steering"] = r.steering;
-  s["body"] = r.body;
-  s["acceleration"] = r.acceleration;
-  s["position"] = r.position;
-  s["distanceLeft"] = r.distanceLeft;
-  s["speed"] = r.speed;
-  s["playerX"] = r.playerX;
-  s["playerY"] = r.playerY;
-  s["bushLeftY"] = r.bushLeftY;
-  s["bushRightY"] = r.bushRightY;
-  s["opponentX"] = floats(r.opponentX);
-  s["finishY"] = r.finishY;
-  s["opponentY"] = floats(r.opponentY);
-  s["opponentSpeed"] = floats(r.opponentSpeed);
-  s["obstacleX"] = r.obstacleX;
-  s["obstacleKind"] = r.obstacleKind;
-  s["obstacleY"] = r.obstacleY;
-  return s;
 }
 
 // --- the writer ---
@@ -195,13 +119,34 @@ void appendString(std::string& out, std::string_view s) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += ch;
-    } else if (c < 0x20 || c >= 0x7F) {
-      // Key names, screen names and frame ends are plain ASCII; anything else goes the library's
-      // careful way.
-      const std::string dumped =
-          nlohmann::ordered_json(std::string(1, ch))
-              .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-      out.append(dumped, 1, dumped.size() - 2);
+    } else if (c < 0x20) {
+      // Key names, screen names and frame ends are plain ASCII; a control character is escaped
+      // the short way where JSON has one.
+      switch (c) {
+        case '\b':
+          out += "\\b";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        default: {
+          std::array<char, 8> buf{};
+          std::snprintf(buf.data(), buf.size(), "\\u%04x", c);
+          out += buf.data();
+        }
+      }
+    } else if (c >= 0x80) {
+      // Not UTF-8 on its own: the replacement character, so the line stays valid JSON.
+      out += "\xEF\xBF\xBD";
     } else {
       out += ch;
     }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -21,17 +20,12 @@ namespace gs {
 
 // As the trace shows it: 8 lowercase hex digits.
 std::string crcHex(std::uint32_t crc);
-// The CRC-32 of a page, by libdeflate's fast one (the trace takes one of every page copied).
+// The CRC-32 of a page (the trace takes one of every page copied).
 std::uint32_t pageCrc(const Page& page);
 
 // Floats with 9 significant digits, enough for every float to read back to the same bits;
 // whole values print without a fraction. Non-finite numbers, which JSON lacks, print as null.
 std::string formatTraceNumber(double v);
-// One value on one line, numbers as above, keys in the order they were added.
-std::string traceLine(const nlohmann::ordered_json& event);
-
-nlohmann::ordered_json raceStateJson(const RaceState& race);
-
 // Watches the services and the game and writes each event as one line to the stream (nothing
 // when it is null).
 //
