@@ -10,6 +10,7 @@ Module.gsShare = (function () {
   const kCrcLogLength = 100000;
   // The sound starts on the player's key or tap; a replay waits this long for it at most.
   const kAudioWaitMs = 3000;
+  const kMenuShownMs = 3000;
 
   const status = {
     // Every picture shown in this session, as the CRC-32 of its page, as the trace writes it.
@@ -117,7 +118,6 @@ Module.gsShare = (function () {
     status.recordingDone = false;
     status.pageCrcs = [];
     playing = true;
-    menuOpen.hidden = false;
     endedSave.hidden = true;
   }
 
@@ -157,6 +157,25 @@ Module.gsShare = (function () {
   menuOpen.addEventListener('click', () => {
     menu.hidden = !menu.hidden;
     menuOpen.blur();
+    showMenuButton();
+  });
+  // The menu's button stands over the picture only for a while after the mouse moves or the
+  // picture is touched, as a video player's controls do.
+  let menuTimer = 0;
+  function showMenuButton() {
+    if (!playing) return;
+    menuOpen.hidden = false;
+    clearTimeout(menuTimer);
+    menuTimer = setTimeout(() => {
+      if (menu.hidden) menuOpen.hidden = true;
+      else showMenuButton();
+    }, kMenuShownMs);
+  }
+  window.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse') showMenuButton();
+  });
+  window.addEventListener('pointerdown', (e) => {
+    if (e.target === el('screen')) showMenuButton();
   });
   menuSave.addEventListener('click', saveNow);
   endedSave.addEventListener('click', download);

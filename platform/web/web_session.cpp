@@ -128,17 +128,19 @@ void PageSessionHost::queue(const PadEvents& events) {
 }
 
 bool PageSessionHost::pollPads() {
-  std::array<double, 4 * kPads> raw{};
-  anyPad_ = gs_share_read_pads(raw.data(), static_cast<int>(kPads)) != 0;
+  // Four numbers a pad, one pad after the other.
+  std::array<std::array<double, 4>, kPads> raw{};
+  static_assert(sizeof(raw) == kPads * 4 * sizeof(double));
+  anyPad_ = gs_share_read_pads(raw.front().data(), static_cast<int>(kPads)) != 0;
   const std::size_t before = pendingEnd_;
   const double t = now();
   for (std::size_t p = 0; p < kPads; ++p) {
     PadState was = pads_[p];
     PadState is;
-    is.connected = raw[4 * p] != 0.0;
-    is.buttons = static_cast<std::uint32_t>(raw[4 * p + 1]);
-    is.x = static_cast<float>(raw[4 * p + 2]);
-    is.y = static_cast<float>(raw[4 * p + 3]);
+    is.connected = raw[p][0] != 0.0;
+    is.buttons = static_cast<std::uint32_t>(raw[p][1]);
+    is.x = static_cast<float>(raw[p][2]);
+    is.y = static_cast<float>(raw[p][3]);
     if (!is.connected) {
       // Whatever it held comes up, so nothing goes on steering by itself.
       if (was.connected) {

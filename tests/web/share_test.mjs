@@ -225,9 +225,13 @@ async function pageSessionInSim(browser, server) {
     await page.keyboard.up('ArrowLeft');
     await tones.gather();
     // Saved from the menu while playing: what was played up to the click.
+    const before = await page.evaluate(() => document.getElementById('share-open').hidden);
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
     await page.click('#share-open');
     const midFile = await saveFrom(page, '#share-save-now', 'page-mid.rec');
     const midCrcs = await pageCrcs(page);
+    check(`${where}: the menu's button shows once the mouse moves`, before);
     await page.keyboard.press('Escape');
     await waitForScreen(page, isGameOver, 'the end screen', kMenuTimeoutMs);
     await page.keyboard.press('m');
