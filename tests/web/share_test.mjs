@@ -231,7 +231,7 @@ async function pageSessionInSim(browser, server) {
     await page.click('#share-open');
     const midFile = await saveFrom(page, '#share-save-now', 'page-mid.rec');
     const midCrcs = await pageCrcs(page);
-    check(`${where}: the menu's button shows once the mouse moves`, before);
+    check(`${where}: the menu's button stays off the picture until the mouse moves`, before);
     await page.keyboard.press('Escape');
     await waitForScreen(page, isGameOver, 'the end screen', kMenuTimeoutMs);
     await page.keyboard.press('m');
@@ -255,6 +255,21 @@ async function pageSessionInSim(browser, server) {
         mid.crcs.length > 50 && sameList(mid.crcs, crcs.slice(0, mid.crcs.length)) &&
         mid.crcs.length <= midCrcs.length + 2 && /cut off/.test(mid.stderr),
         `${mid.crcs.length} pictures of ${midCrcs.length} at the save`);
+
+    // The cut-off one dropped on the end screen: it replays there to where it was cut off, and
+    // Play again then opens the page anew for a new game.
+    await dropFile(page, readFileSync(midFile), 'page-mid.rec');
+    await waitFor(page, 'the replay', (x) => x.replay === 'playing');
+    await playThrough(page);
+    const replayedCrcs = await pageCrcs(page);
+    const ended = await share(page);
+    check(`${where}: saved while playing and dropped on the end screen, it replays to its cut`,
+        ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, mid.crcs),
+        pictureCounts(replayedCrcs, mid.crcs));
+    const opened = page.waitForEvent('load');
+    await page.click('#again');
+    await opened;
+    await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
     check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
   } finally {
     await context.close();
