@@ -4,7 +4,8 @@
 // the simulator replays to the same pictures and tones, and bad recordings or addresses get one
 // line on the page, which goes on playing.
 //
-// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM
+// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]
+// WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay as well.
 
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -14,9 +15,9 @@ import {
   serve, waitForScreen,
 } from './page_tools.mjs';
 
-const [pageDir, outDir, sim] = process.argv.slice(2);
+const [pageDir, outDir, sim, windowRecording] = process.argv.slice(2);
 if (!pageDir || !outDir || !sim) {
-  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM');
+  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]');
   process.exit(2);
 }
 const work = path.join(outDir, 'share');
@@ -174,24 +175,23 @@ async function playThrough(page) {
   return tones.list();
 }
 
-// --- a recording of the simulator, replayed in the page ---------------------------------------
+// --- a recording of the simulator or the window, replayed in the page -------------------------
 // The title, a race with the throttle and the wheel, given up, the end screen and back to the
 // menu.
 const kSimSession = ['6.5 n', '7.5 hold up 3', '9 hold right 1.5', '12 esc', '14 m', '15.5 e'];
 
-async function simRecordingInPage(browser, server, recording) {
-  const {context, page, errors} = await newPage(browser, server, '?replay=rec/sim.rec');
-  const where = 'a recording of the simulator in the page';
+async function recordingInPage(browser, server, recording, name, where) {
+  const {context, page, errors} = await newPage(browser, server, `?replay=rec/${name}`);
   try {
     const waiting = await waitFor(page, 'the replay to offer to start', (s) => s.replay !== 'none');
     check(`${where}: waits for a key to start with sound`, waiting.replay === 'waiting' &&
-        waiting.replayName === 'sim.rec', JSON.stringify(waiting));
+        waiting.replayName === name, JSON.stringify(waiting));
     await page.keyboard.press('Shift');
     await waitFor(page, 'the replay to play', (s) => s.replay === 'playing');
     const tones = await playThrough(page);
     const s = await share(page);
     check(`${where}: plays to its end`, s.replay === 'ended' && s.ended, JSON.stringify(s));
-    const trace = simReplay('sim-in-page', recording);
+    const trace = simReplay(`${name}-in-page`, recording);
     const crcs = await pageCrcs(page);
     check(`${where}: every picture the simulator shows, in order`, sameList(crcs, trace.crcs),
         pictureCounts(crcs, trace.crcs));
@@ -462,6 +462,7 @@ async function main() {
   execFileSync(sim, ['--keys', keys, '--start-time', '40000', '--record', recording]);
   const good = readFileSync(recording);
   const extra = {'/rec/sim.rec': recording};
+  if (windowRecording) extra['/rec/window.rec'] = windowRecording;
   for (const [name, bytes] of Object.entries(badFiles(good))) {
     const file = path.join(work, name);
     writeFileSync(file, bytes);
@@ -470,7 +471,12 @@ async function main() {
   const server = await serve(pageDir, extra);
   const browser = await launch();
   try {
-    await simRecordingInPage(browser, server, recording);
+    await recordingInPage(browser, server, recording, 'sim.rec',
+        'a recording of the simulator in the page');
+    if (windowRecording) {
+      await recordingInPage(browser, server, windowRecording, 'window.rec',
+          'a recording of the window in the page');
+    }
     await pageSessionInSim(browser, server);
     await gamePad(browser, server);
     await badRecordings(browser, server);
