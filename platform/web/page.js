@@ -428,6 +428,8 @@ Module.gsPage = (function () {
   return {
     clockMs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
     playAgain,
+    // A game pad is played: the on-screen keys go, as for a keyboard.
+    usedPad: () => showTouchKeys(false),
     eventsWaiting: () => events.length,
     takeEvent: () => {
       const e = events.shift();

@@ -1,0 +1,400 @@
+// The page side of game pads and recordings: the pads read for the C++ side (which maps them
+// with the window's table), the recording's bytes gathered as the game writes them and saved as
+// a download, and a recording to replay, from the page's own address or dropped on the page.
+// Nothing leaves the machine: the only file fetched is the one the page's address names, from
+// the page's own origin.
+Module.gsShare = (function () {
+  'use strict';
+
+  const kMaxRecordingBytes = 256 * 1024 * 1024;
+  const kCrcLogLength = 100000;
+  // The sound starts on the player's key or tap; a replay waits this long for it at most.
+  const kAudioWaitMs = 3000;
+  const kMenuShownMs = 3000;
+
+  const status = {
+    // Every picture shown in this session, as the CRC-32 of its page, as the trace writes it.
+    pageCrcs: [],
+    // The last replay: 'none', 'waiting' (for a key or tap to start), 'playing', 'stopped' or
+    // 'ended'.
+    replay: 'none',
+    replayName: '',
+    message: '',
+    recordingBytes: 0,
+    recordingDone: false,
+    saves: 0,
+    padsUsed: 0,
+  };
+  window.gravelsprintPage.share = status;
+
+  const el = (id) => document.getElementById(id);
+  const make = (tag, props, parent) => {
+    const e = Object.assign(document.createElement(tag), props);
+    parent.appendChild(e);
+    return e;
+  };
+
+  const css = document.createElement('style');
+  css.textContent = `
+    #share-message { position: fixed; top: 0; left: 0; right: 0; padding: 4px 8px;
+      background: #aa0000; color: #fff; font: 14px monospace; white-space: nowrap;
+      overflow: hidden; text-overflow: ellipsis; z-index: 3; }
+    #share-note { position: fixed; top: 45%; left: 0; right: 0; text-align: center; z-index: 3;
+      font: 18px monospace; color: #fff; background: rgba(0, 0, 0, 0.75); padding: 1em; }
+    #share-note button, #share-menu button, #ended #share-save { font: bold 18px monospace;
+      margin: 0.5em; padding: 0.3em 1em; }
+    #share-open { position: fixed; top: 4px; right: 4px; z-index: 2; opacity: 0.5;
+      font: 16px monospace; background: #222; color: #ddd; border: 1px solid #555; }
+    #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
+      border: 1px solid #555; }`;
+  document.head.appendChild(css);
+  const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
+  const note = make('div', {id: 'share-note', hidden: true}, document.body);
+  const noteText = make('div', {}, note);
+  const noteStop = make('button', {textContent: 'Stop', tabIndex: -1}, note);
+  const noteGoOn = make('button', {textContent: 'Go on', tabIndex: -1}, note);
+  const menuOpen = make('button', {id: 'share-open', textContent: '\u2630', tabIndex: -1,
+    title: 'Menu'}, document.body);
+  const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
+  const menuSave = make('button', {id: 'share-save-now', textContent: 'Save recording',
+    tabIndex: -1}, menu);
+  const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
+
+  function message(text) {
+    status.message = text;
+    messageLine.textContent = text;
+    messageLine.hidden = !text;
+  }
+  messageLine.addEventListener('click', () => message(''));
+
+  // --- game pads -------------------------------------------------------------------------
+  function readPads(out, count) {
+    out.fill(0);
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let any = false;
+    for (const pad of pads) {
+      if (!pad || !pad.connected || pad.index >= count) continue;
+      any = true;
+      let mask = 0;
+      pad.buttons.forEach((b, i) => {
+        if (i < 16 && (b.pressed || b.value > 0.5)) mask |= 1 << i;
+      });
+      out.set([1, mask, pad.axes[0] || 0, pad.axes[1] || 0], 4 * pad.index);
+    }
+    return any ? 1 : 0;
+  }
+
+  function padUsed() {
+    ++status.padsUsed;
+    // The on-screen keys go as they do for a keyboard.
+    if (Module.gsPage.usedPad) Module.gsPage.usedPad();
+  }
+
+  // --- the session's recording -----------------------------------------------------------
+  let chunks = [];
+  let playing = false;
+  let flushAsked = false;
+  let saveWaiting = false;
+
+  function stamp() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+        `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}`;
+  }
+
+  function download() {
+    const url = URL.createObjectURL(new Blob(chunks, {type: 'application/octet-stream'}));
+    const a = make('a', {href: url, download: `gravelsprint-${stamp()}.rec`}, document.body);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    ++status.saves;
+  }
+
+  function recordingStarts() {
+    chunks = [];
+    status.recordingBytes = 0;
+    status.recordingDone = false;
+    status.pageCrcs = [];
+    playing = true;
+    endedSave.hidden = true;
+  }
+
+  function recordingBytes(bytes) {
+    chunks.push(bytes);
+    status.recordingBytes += bytes.length;
+  }
+
+  function recordingEnds(ok) {
+    playing = false;
+    status.recordingDone = true;
+    menuOpen.hidden = menu.hidden = true;
+    endedSave.hidden = !ok || chunks.length === 0;
+    if (!ok) message('The recording of this game could not be kept.');
+  }
+
+  // While playing the game's latest half second is still in its block: the game closes it at
+  // its next wait, then the download goes.
+  function saveNow() {
+    menu.hidden = true;
+    if (!playing) {
+      if (chunks.length) download();
+      return;
+    }
+    flushAsked = true;
+    saveWaiting = true;
+  }
+
+  function flushed() {
+    flushAsked = false;
+    if (saveWaiting) {
+      saveWaiting = false;
+      download();
+    }
+  }
+
+  menuOpen.addEventListener('click', () => {
+    menu.hidden = !menu.hidden;
+    menuOpen.blur();
+    showMenuButton();
+  });
+  // The menu's button stands over the picture only for a while after the mouse moves or the
+  // picture is touched, as a video player's controls do.
+  let menuTimer = 0;
+  function showMenuButton() {
+    if (!playing) return;
+    menuOpen.hidden = false;
+    clearTimeout(menuTimer);
+    menuTimer = setTimeout(() => {
+      if (menu.hidden) menuOpen.hidden = true;
+      else showMenuButton();
+    }, kMenuShownMs);
+  }
+  window.addEventListener('pointermove', (e) => {
+    if (e.pointerType === 'mouse') showMenuButton();
+  });
+  window.addEventListener('pointerdown', (e) => {
+    if (e.target === el('screen')) showMenuButton();
+  });
+  menuSave.addEventListener('click', saveNow);
+  endedSave.addEventListener('click', download);
+  menuOpen.hidden = true;
+  endedSave.hidden = true;
+
+  // --- a recording to replay -------------------------------------------------------------
+  let pending = null;  // {name, bytes} waiting to be replayed
+  let fromAddress = null;  // the fetch of the file the address names
+
+  const nameOf = (s) => s.split(/[/?#]/).filter(Boolean).pop() || s;
+
+  // A game is left for another session by opening the page anew, with a dropped recording kept
+  // in the tab's own storage until then: the game's loops cannot be left in the middle here
+  // without the waits that follow going wrong.
+  const kDroppedKey = 'gravelsprint-dropped';
+
+  function restart(dropped) {
+    if (dropped) {
+      let text = '';
+      for (let i = 0; i < dropped.bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, dropped.bytes.subarray(i, i + 0x8000));
+      try {
+        sessionStorage.setItem(kDroppedKey, JSON.stringify({name: dropped.name, data: btoa(text)}));
+      } catch (e) {
+        message(`${dropped.name} is too large to replay during a game; drop it when the game ` +
+            'has ended.');
+        return;
+      }
+    }
+    const url = new URL(location.href);
+    url.searchParams.delete('replay');
+    location.replace(url.href);
+  }
+
+  function droppedBefore() {
+    let kept = null;
+    try {
+      kept = JSON.parse(sessionStorage.getItem(kDroppedKey));
+      sessionStorage.removeItem(kDroppedKey);
+    } catch (e) {
+      return null;
+    }
+    if (!kept || typeof kept.name !== 'string' || typeof kept.data !== 'string') return null;
+    return {name: kept.name, bytes: Uint8Array.from(atob(kept.data), (c) => c.charCodeAt(0))};
+  }
+
+  // Only a file beside the page: no address of its own, no scheme, nothing that a browser
+  // could take for another host.
+  function replayAddress(file) {
+    if (/^[a-z][a-z0-9+.-]*:/i.test(file) || file.startsWith('//') || file.includes('\\'))
+      return null;
+    try {
+      const url = new URL(file, location.href);
+      return url.origin === location.origin && /^https?:$/.test(url.protocol) ? url : null;
+    } catch {
+      return null;
+    }
+  }
+
+  async function fetchReplay(file) {
+    const url = replayAddress(file);
+    if (!url) {
+      message(`The replay "${file}" is refused: only a file beside the page can be replayed.`);
+      return null;
+    }
+    const name = nameOf(url.pathname);
+    try {
+      const response = await fetch(url, {credentials: 'same-origin', redirect: 'error',
+        cache: 'no-store'});
+      if (!response.ok) {
+        message(`${name} could not be fetched (HTTP ${response.status}).`);
+        return null;
+      }
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (bytes.length > kMaxRecordingBytes) {
+        message(`${name} is too large for a recording (${bytes.length} bytes).`);
+        return null;
+      }
+      return {name, bytes};
+    } catch (e) {
+      message(`${name} could not be fetched.`);
+      return null;
+    }
+  }
+
+  const asked = new URLSearchParams(location.search).get('replay');
+  pending = droppedBefore();
+  if (!pending && asked !== null) fromAddress = fetchReplay(asked);
+
+  async function nextReplay() {
+    if (fromAddress) {
+      const fetched = await fromAddress;
+      fromAddress = null;
+      if (fetched && !pending) pending = fetched;
+    }
+    if (!pending) return -1;
+    status.replayName = pending.name;
+    return pending.bytes.length;
+  }
+
+  function replayBytes() {
+    const r = pending;
+    pending = null;
+    return r;
+  }
+
+  const audioRunning = () => Module.gsPage.audioGeneration() >= 0;
+
+  function replayReady() {
+    status.pageCrcs = [];
+    menuOpen.hidden = true;
+    endedSave.hidden = true;
+    const begin = () => {
+      status.replay = 'playing';
+      message('');
+    };
+    if (audioRunning()) {
+      begin();
+      return Promise.resolve();
+    }
+    status.replay = 'waiting';
+    noteText.textContent = `Replay of ${status.replayName}: press a key or touch the screen ` +
+        'to start it with its sound.';
+    noteStop.hidden = noteGoOn.hidden = true;
+    note.hidden = false;
+    return new Promise((resolve) => {
+      const go = () => {
+        window.removeEventListener('keydown', go, true);
+        window.removeEventListener('pointerdown', go, true);
+        note.hidden = true;
+        // The page starts its audio on this very key or tap; the replay waits for it a little.
+        const deadline = performance.now() + kAudioWaitMs;
+        const check = () => {
+          if (audioRunning() || performance.now() > deadline) {
+            begin();
+            resolve();
+          } else {
+            setTimeout(check, 20);
+          }
+        };
+        setTimeout(check, 0);
+      };
+      window.addEventListener('keydown', go, true);
+      window.addEventListener('pointerdown', go, true);
+    });
+  }
+
+  // While a replay plays, any key or tap offers to stop it.
+  function offerStop(e) {
+    if (status.replay !== 'playing') return;
+    if (note.contains(e.target)) return;
+    if (!note.hidden) {
+      if (e.type === 'keydown') {
+        if (e.key === 'Escape' || e.key === 'Enter' || e.key === 'y') stopReplay();
+        else note.hidden = true;
+      }
+      return;
+    }
+    noteText.textContent = `Replaying ${status.replayName}. Stop it? (Esc: stop)`;
+    noteStop.hidden = noteGoOn.hidden = false;
+    note.hidden = false;
+  }
+  function stopReplay() {
+    note.hidden = true;
+    status.replay = 'stopped';
+    restart(null);
+  }
+  window.addEventListener('keydown', offerStop, true);
+  window.addEventListener('pointerdown', offerStop, true);
+  noteStop.addEventListener('click', stopReplay);
+  noteGoOn.addEventListener('click', () => {
+    note.hidden = true;
+  });
+
+  // Whether the last session ended with the game's own end, so that another can follow on
+  // this page; otherwise Play again opens the page anew.
+  let cleanEnd = true;
+
+  function replayEnds(clean) {
+    status.replay = 'ended';
+    note.hidden = true;
+    chunks = [];
+    cleanEnd = clean;
+    if (!clean) {
+      el('again').onclick = () => restart(null);
+    }
+  }
+
+  // A recording dropped on the page: the game being played ends, and the replay starts.
+  window.addEventListener('dragover', (e) => e.preventDefault());
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    const file = e.dataTransfer && e.dataTransfer.files[0];
+    if (!file) return;
+    if (file.size > kMaxRecordingBytes) {
+      message(`${file.name} is too large for a recording (${file.size} bytes).`);
+      return;
+    }
+    file.arrayBuffer().then((b) => {
+      const dropped = {name: file.name, bytes: new Uint8Array(b)};
+      // Whatever plays now makes way.
+      if (!window.gravelsprintPage.ended || !cleanEnd) {
+        restart(dropped);
+        return;
+      }
+      pending = dropped;
+      el('again').click();
+    }, () => message(`${file.name} could not be read.`));
+  });
+
+  function pageShown(crc) {
+    status.pageCrcs.push(crc);
+    if (status.pageCrcs.length > kCrcLogLength) status.pageCrcs.shift();
+  }
+
+  return {
+    readPads, padUsed, pageShown, message, recordingStarts, recordingBytes, recordingEnds,
+    flushed, nextReplay, replayBytes, replayReady, replayEnds,
+    flushWanted: () => flushAsked,
+  };
+})();

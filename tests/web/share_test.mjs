@@ -1,0 +1,496 @@
+// Recordings and game pads in the web page, in headless Chromium beside the simulator: a
+// session recorded by the simulator replays in the page to the same pictures and tones, a
+// session played in the page (with keys, or with a stubbed game pad) saves a recording that
+// the simulator replays to the same pictures and tones, and bad recordings or addresses get one
+// line on the page, which goes on playing.
+//
+// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]
+// WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay as well.
+
+import {execFileSync, spawnSync} from 'node:child_process';
+import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
+import {
+  differences, isGameOver, isMainMenu, isRace, isStartPicture, launch, readFrame, readScreen,
+  serve, waitForScreen,
+} from './page_tools.mjs';
+
+const [pageDir, outDir, sim, windowRecording] = process.argv.slice(2);
+if (!pageDir || !outDir || !sim) {
+  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]');
+  process.exit(2);
+}
+const work = path.join(outDir, 'share');
+rmSync(work, {recursive: true, force: true});
+mkdirSync(work, {recursive: true});
+
+// Generous: the title sequence alone is several seconds; none of these measures speed.
+const kMenuTimeoutMs = 60000;
+const kReplayTimeoutMs = 120000;
+const kStepTimeoutMs = 30000;
+
+const results = [];
+function check(name, ok, detail = '') {
+  results.push({name, ok});
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+}
+
+const share = (page) => page.evaluate(() => window.gravelsprintPage && window.gravelsprintPage.share && (() => {
+  const s = window.gravelsprintPage.share;
+  return {replay: s.replay, replayName: s.replayName, message: s.message,
+    recordingBytes: s.recordingBytes, recordingDone: s.recordingDone, saves: s.saves,
+    padsUsed: s.padsUsed, crcs: s.pageCrcs.length, ended: window.gravelsprintPage.ended,
+    touch: window.gravelsprintPage.touch,
+    messageShown: !document.getElementById('share-message').hidden};
+  })()).catch(() => null);
+
+async function waitFor(page, what, test, timeoutMs = kMenuTimeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    // (Null while the page opens anew.)
+    const s = await share(page);
+    if (s && test(s)) return s;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// The page keeps its latest tones only; this gathers all of them as they come.
+class Tones {
+  constructor(page) {
+    this.page = page;
+    this.byStart = new Map();
+  }
+
+  async gather() {
+    const tones = await this.page.evaluate(() => window.gravelsprintPage.tones);
+    for (const t of tones) this.byStart.set(t.hostStart, t);
+  }
+
+  list() {
+    return [...this.byStart.values()].sort((a, b) => a.hostStart - b.hostStart);
+  }
+}
+
+// --- the simulator ---------------------------------------------------------------------------
+function simReplay(name, recording) {
+  const traceFile = path.join(work, `${name}.jsonl`);
+  const run = spawnSync(sim, ['--replay', recording, '--trace', traceFile], {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`the simulator refused ${name}: ${run.stderr}`);
+  const events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  const copies = events.filter((e) => e.ev === 'copy');
+  return {
+    events, stderr: run.stderr,
+    // The pictures shown, one for each change, as the page logs them.
+    crcs: copies.map((e) => parseInt(e.crc, 16)).filter((c, i, a) => i === 0 || c !== a[i - 1]),
+    tones: events.filter((e) => e.ev === 'tone'),
+    keys: events.filter((e) => e.ev === 'key').map((e) => e.key),
+    lastPicture() {
+      const last = copies[copies.length - 1];
+      const dir = path.join(work, `${name}-last`);
+      rmSync(dir, {recursive: true, force: true});
+      execFileSync(sim, ['--replay', recording, '--frames', dir, '--frames-every', String(last.n)]);
+      return path.join(dir, `${String(last.n).padStart(6, '0')}.png`);
+    },
+  };
+}
+
+// The page's pictures, one for each change (a new palette alone is presented again with the
+// same page), less the first: the screen as the game clears it, before its first copy, which
+// the trace does not list.
+async function pageCrcs(page) {
+  const all = await page.evaluate(() => window.gravelsprintPage.share.pageCrcs.slice());
+  return all.filter((c, i, a) => i === 0 || c !== a[i - 1]).slice(1);
+}
+
+const sameList = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+function pictureCounts(page, sim) {
+  let i = 0;
+  while (i < page.length && i < sim.length && page[i] === sim[i]) ++i;
+  const same = i === page.length && i === sim.length;
+  return `${page.length} pictures, the simulator ${sim.length}` + (same ? '' :
+      `; the first difference at ${i}: ${page.slice(i, i + 3)} against ${sim.slice(i, i + 3)}`);
+}
+
+// The page's tones against the trace's: the same notes, in the same order, at the same times
+// but for one shift (a replay plays them from when the replay started on the page's clock).
+// A page sounds nothing before the player's first key or tap: a session played on it has its
+// tones from there on.
+function compareTones(pageTones, allTrace, shifted) {
+  let trace = allTrace;
+  if (!shifted && pageTones.length) {
+    const first = allTrace.findIndex((t) => Math.abs(t.t - pageTones[0].hostStart) < 1e-6);
+    if (first < 0) return `the page's first tone, at ${pageTones[0].hostStart}, is not in the trace`;
+    trace = allTrace.slice(first);
+  }
+  if (pageTones.length !== trace.length) return `${pageTones.length} tones, the trace has ${trace.length}`;
+  const shift = shifted && trace.length ? pageTones[0].hostStart - trace[0].t : 0;
+  for (let i = 0; i < trace.length; ++i) {
+    const p = pageTones[i];
+    if (p.freqHz !== trace[i].freq || Math.abs(p.hostStart - shift - trace[i].t) > 1e-6)
+      return `tone ${i}: ${p.freqHz} Hz at ${p.hostStart - shift}, the trace ${trace[i].freq} Hz at ${trace[i].t}`;
+  }
+  return '';
+}
+
+async function newPage(browser, server, query = '', options = {}) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600},
+    acceptDownloads: true, ...options});
+  const page = await context.newPage();
+  const errors = [];
+  const elsewhere = [];
+  const asked = [];
+  const origin = new URL(server.url).origin;
+  page.on('pageerror', (e) => errors.push(String(e)));
+  // The page's requests and its service worker's.
+  context.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.origin === origin) asked.push(url.pathname);
+    else elsewhere.push(r.url());
+  });
+  if (options.initScript) await page.addInitScript(options.initScript);
+  await page.goto(server.url + query);
+  return {context, page, errors, elsewhere, asked};
+}
+
+async function saveFrom(page, selector, name) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const file = path.join(work, name);
+  await download.saveAs(file);
+  return file;
+}
+
+// Plays the replay through, gathering its tones; returns them.
+async function playThrough(page) {
+  const tones = new Tones(page);
+  const deadline = Date.now() + kReplayTimeoutMs;
+  for (;;) {
+    await tones.gather();
+    const s = await share(page);
+    if (s.replay === 'ended' || s.replay === 'stopped') break;
+    if (Date.now() > deadline) throw new Error(`the replay did not end: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(200);
+  }
+  await tones.gather();
+  return tones.list();
+}
+
+// --- a recording of the simulator or the window, replayed in the page -------------------------
+// The title, a race with the throttle and the wheel, given up, the end screen and back to the
+// menu.
+const kSimSession = ['6.5 n', '7.5 hold up 3', '9 hold right 1.5', '12 esc', '14 m', '15.5 e'];
+
+async function recordingInPage(browser, server, recording, name, where) {
+  const {context, page, errors} = await newPage(browser, server, `?replay=rec/${name}`);
+  try {
+    const waiting = await waitFor(page, 'the replay to offer to start', (s) => s.replay !== 'none');
+    check(`${where}: waits for a key to start with sound`, waiting.replay === 'waiting' &&
+        waiting.replayName === name, JSON.stringify(waiting));
+    await page.keyboard.press('Shift');
+    await waitFor(page, 'the replay to play', (s) => s.replay === 'playing');
+    const tones = await playThrough(page);
+    const s = await share(page);
+    check(`${where}: plays to its end`, s.replay === 'ended' && s.ended, JSON.stringify(s));
+    const trace = simReplay(`${name}-in-page`, recording);
+    const crcs = await pageCrcs(page);
+    check(`${where}: every picture the simulator shows, in order`, sameList(crcs, trace.crcs),
+        pictureCounts(crcs, trace.crcs));
+    const last = await readScreen(page);
+    const simLast = await readFrame(page, trace.lastPicture());
+    check(`${where}: the last picture is the simulator's`, differences(last, simLast) === 0,
+        `${differences(last, simLast)} pixels differ`);
+    const toneProblem = compareTones(tones, trace.tones, true);
+    check(`${where}: the tone log holds the simulator's tones`, toneProblem === '' &&
+        tones.length > 30, toneProblem || `${tones.length} tones`);
+    check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// --- a session in the page, saved, replayed by the simulator --------------------------------
+async function pageSessionInSim(browser, server) {
+  const {context, page, errors} = await newPage(browser, server);
+  const where = 'a session played in the page';
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    const tones = new Tones(page);
+    await page.keyboard.press('n');
+    await waitForScreen(page, isRace, 'the race', kMenuTimeoutMs);
+    await page.keyboard.down('ArrowUp');
+    await page.waitForTimeout(1500);
+    await page.keyboard.up('ArrowUp');
+    await page.keyboard.down('ArrowLeft');
+    await page.waitForTimeout(700);
+    await page.keyboard.up('ArrowLeft');
+    await tones.gather();
+    // Saved from the menu while playing: what was played up to the click.
+    const before = await page.evaluate(() => document.getElementById('share-open').hidden);
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    const midFile = await saveFrom(page, '#share-save-now', 'page-mid.rec');
+    const midCrcs = await pageCrcs(page);
+    check(`${where}: the menu's button stays off the picture until the mouse moves`, before);
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, isGameOver, 'the end screen', kMenuTimeoutMs);
+    await page.keyboard.press('m');
+    await waitForScreen(page, isMainMenu, 'the main menu again', kMenuTimeoutMs);
+    await page.keyboard.press('e');
+    await waitFor(page, 'the game to end', (s) => s.ended && s.recordingDone);
+    await tones.gather();
+    const file = await saveFrom(page, '#share-save', 'page.rec');
+    const trace = simReplay('page-in-sim', file);
+    const crcs = await pageCrcs(page);
+    check(`${where}: the simulator replays its recording to the same pictures`,
+        sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
+    const toneProblem = compareTones(tones.list(), trace.tones, false);
+    check(`${where}: ... and the same tones at the same times`, toneProblem === '' &&
+        tones.list().length > 30, toneProblem || `${tones.list().length} tones`);
+    check(`${where}: ... and the keys it played`, trace.keys.includes('n') &&
+        trace.keys.includes('up') && trace.keys.includes('left') && trace.keys.includes('e'),
+        trace.keys.join(' '));
+    const mid = simReplay('page-mid-in-sim', midFile);
+    check(`${where}: saved while playing, it replays what was played up to the save`,
+        mid.crcs.length > 50 && sameList(mid.crcs, crcs.slice(0, mid.crcs.length)) &&
+        mid.crcs.length <= midCrcs.length + 2 && /cut off/.test(mid.stderr),
+        `${mid.crcs.length} pictures of ${midCrcs.length} at the save`);
+
+    // The cut-off one dropped on the end screen: it replays there to where it was cut off, and
+    // Play again then opens the page anew for a new game.
+    await dropFile(page, readFileSync(midFile), 'page-mid.rec');
+    await waitFor(page, 'the replay', (x) => x.replay === 'playing');
+    await playThrough(page);
+    const replayedCrcs = await pageCrcs(page);
+    const ended = await share(page);
+    check(`${where}: saved while playing and dropped on the end screen, it replays to its cut`,
+        ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, mid.crcs),
+        pictureCounts(replayedCrcs, mid.crcs));
+    const opened = page.waitForEvent('load');
+    await page.click('#again');
+    await opened;
+    await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+    check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// --- a game pad ------------------------------------------------------------------------------
+// The Gamepad API stubbed: a pad with the standard layout, which the test presses. It is
+// connected only once the page has loaded, as a player plugs one in.
+function stubPad() {
+  const pad = {id: 'test pad', index: 0, connected: false, mapping: 'standard', timestamp: 0,
+    buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+    axes: [0, 0, 0, 0]};
+  window.testPad = pad;
+  Object.defineProperty(Navigator.prototype, 'getGamepads',
+      {configurable: true, value: () => [pad.connected ? pad : null, null, null, null]});
+}
+
+const setPad = (page, change) => page.evaluate((c) => {
+  const pad = window.testPad;
+  if ('connected' in c) pad.connected = c.connected;
+  for (const [b, down] of Object.entries(c.buttons || {}))
+    pad.buttons[b] = {pressed: down, touched: down, value: down ? 1 : 0};
+  if (c.axes) pad.axes = c.axes;
+}, change);
+
+async function gamePad(browser, server) {
+  const {context, page, errors} = await newPage(browser, server, '',
+      {hasTouch: true, initScript: stubPad});
+  const where = 'a game pad';
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await page.touchscreen.tap(5, 5);
+    const touched = await share(page);
+    await setPad(page, {connected: true});
+    // A (south) on the main menu: a new race.
+    await setPad(page, {buttons: {0: true}});
+    await page.waitForTimeout(150);
+    await setPad(page, {buttons: {0: false}});
+    const start = await waitForScreen(page, (s) => isStartPicture(s) || isRace(s), 'the race',
+        kStepTimeoutMs);
+    check(`${where}: connected after the page loaded, its A button starts a race`,
+        isStartPicture(start) || isRace(start));
+    const s = await share(page);
+    check(`${where}: the on-screen keys go once the pad plays`, touched.touch && !s.touch &&
+        s.padsUsed > 0, `touch keys ${touched.touch} before, ${s.touch} after`);
+    await waitForScreen(page, isRace, 'the race itself', kStepTimeoutMs);
+    // The D-pad's up for the throttle, the stick to the right for the wheel.
+    await setPad(page, {buttons: {12: true}});
+    await page.waitForTimeout(1200);
+    await setPad(page, {axes: [0.9, 0, 0, 0]});
+    await page.waitForTimeout(1200);
+    await setPad(page, {buttons: {12: false}, axes: [0.2, 0, 0, 0]});
+    await page.waitForTimeout(300);
+    // Start gives up, B goes to the menu, Y leaves.
+    for (const b of [9, 1, 3]) {
+      await setPad(page, {buttons: {[b]: true}});
+      await page.waitForTimeout(150);
+      await setPad(page, {buttons: {[b]: false}});
+      await page.waitForTimeout(1500);
+    }
+    await waitFor(page, 'the game to end', (x) => x.ended && x.recordingDone);
+    const file = await saveFrom(page, '#share-save', 'pad.rec');
+    const trace = simReplay('pad-in-sim', file);
+    const crcs = await pageCrcs(page);
+    const rights = trace.keys.filter((k) => k === 'right').length;
+    const ups = trace.keys.filter((k) => k === 'up').length;
+    // Held 1.2 s, a direction repeats as a held key does: more than one press each.
+    check(`${where}: the throttle and the stick steer, repeating as held keys`,
+        rights > 1 && ups > 1 && trace.keys[0] === 'n', `${ups} ups, ${rights} rights; keys ` +
+        trace.keys.join(' '));
+    check(`${where}: its session replays in the simulator to the same pictures`,
+        sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
+    check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// --- bad recordings and addresses ------------------------------------------------------------
+function badFiles(good) {
+  const flipped = Buffer.from(good);
+  flipped[flipped.length - 10] ^= 0x40;
+  return {
+    'empty.rec': Buffer.alloc(0),
+    'text.rec': Buffer.from('not a recording at all\n'),
+    'header.rec': good.subarray(0, 5),
+    'cut.rec': good.subarray(0, good.length - 3),
+    'flipped.rec': flipped,
+  };
+}
+
+const kBadCases = [
+  // [what, the replay parameter, the line on the page, fetched from the server]
+  ['an empty file', 'rec/empty.rec', /^empty\.rec is empty, not a GRAVELSPRINT recording/, true],
+  ['a text file', 'rec/text.rec', /^text\.rec is not a GRAVELSPRINT recording/, true],
+  ['cut inside its header', 'rec/header.rec', /^header\.rec is truncated inside its header \(5 bytes\)/, true],
+  ['cut inside a block', 'rec/cut.rec', /^cut\.rec is truncated: it ends inside a block/, true],
+  ['a damaged block', 'rec/flipped.rec', /^flipped\.rec is corrupt .*fails its check/, true],
+  ['a missing file', 'rec/none.rec', /^none\.rec could not be fetched \(HTTP 404\)/, true],
+  ['an absolute address', 'ORIGIN/rec/sim.rec', /is refused: only a file beside the page/, false],
+  ['another host', '//example.invalid/sim.rec', /is refused/, false],
+  ['a backslash', '\\\\example.invalid\\sim.rec', /is refused/, false],
+  ['a scheme', 'javascript:alert(1)', /is refused/, false],
+  ['a data address', 'data:application/octet-stream;base64,R1NSRUMNChoB', /is refused/, false],
+];
+
+async function badRecordings(browser, server) {
+  for (const [what, file, expected, fetched] of kBadCases) {
+    const origin = new URL(server.url).origin;
+    const param = file.replace('ORIGIN', origin);
+    const {context, page, errors, elsewhere, asked: all} = await newPage(browser, server,
+        '?replay=' + encodeURIComponent(param));
+    try {
+      const s = await waitFor(page, `the message for ${what}`, (x) => x.message !== '');
+      const asked = all.filter((p) => p.startsWith('/rec/') || p.includes('sim.rec'));
+      await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+      const lines = await page.evaluate(() =>
+        document.getElementById('share-message').getClientRects().length);
+      check(`a bad replay, ${what}: one line names the problem, and the game plays`,
+          expected.test(s.message) && s.messageShown && lines === 1 && errors.length === 0 &&
+          elsewhere.length === 0 && (asked.length > 0) === fetched,
+          `"${s.message}"; asked the server for ${asked.join(', ') || 'nothing'}` +
+          (elsewhere.length ? `; asked elsewhere for ${elsewhere.join(', ')}` : '') +
+          (errors.length ? `; errors ${errors.join('; ')}` : ''));
+    } finally {
+      await context.close();
+    }
+  }
+}
+
+// A file dropped on the page, as a player drags one from the desktop.
+function dropFile(page, bytes, name) {
+  return page.evaluate(([b64, n]) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], n));
+    window.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+      cancelable: true}));
+  }, [Buffer.from(bytes).toString('base64'), name]);
+}
+
+async function dropped(browser, server, good) {
+  const {context, page, errors} = await newPage(browser, server);
+  const where = 'a recording dropped on the page';
+  try {
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    // Dropped during a game, a recording takes over: the page opens anew with it.
+    let opened = page.waitForEvent('load');
+    await dropFile(page, badFiles(good)['cut.rec'], 'broken.rec');
+    await opened;
+    const bad = await waitFor(page, 'the message', (x) => x.message !== '');
+    check(`${where}: a broken one gets its line`, /^broken\.rec is truncated/.test(bad.message),
+        bad.message);
+    await waitForScreen(page, isMainMenu, 'the main menu after it', kMenuTimeoutMs);
+    opened = page.waitForEvent('load');
+    await dropFile(page, good, 'shared.rec');
+    await opened;
+    const waiting = await waitFor(page, 'the replay', (x) => x.replay === 'waiting');
+    await page.keyboard.press('Shift');
+    const playing = await waitFor(page, 'the replay', (x) => x.replay === 'playing');
+    check(`${where}: a good one replays`, waiting.replayName === 'shared.rec' &&
+        playing.replayName === 'shared.rec');
+    await page.waitForTimeout(1000);
+    // Any key offers to stop; another goes on, Esc stops, and a new game starts.
+    const offer = () => page.evaluate(() => !document.getElementById('share-note').hidden);
+    await page.keyboard.press('ArrowUp');
+    const offered = await offer();
+    await page.keyboard.press('ArrowDown');
+    const goesOn = !(await offer()) && (await share(page)).replay === 'playing';
+    await page.keyboard.press('ArrowUp');
+    opened = page.waitForEvent('load');
+    await page.keyboard.press('Escape');
+    await opened;
+    await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+    const after = await share(page);
+    check(`${where}: a key offers to stop it, another goes on, Esc stops it for a new game`,
+        offered && goesOn && after.replay === 'none' && after.recordingBytes > 0,
+        JSON.stringify({offered, goesOn, replay: after.replay}));
+    check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+async function main() {
+  const recording = path.join(work, 'sim.rec');
+  const keys = path.join(work, 'sim.keys');
+  writeFileSync(keys, kSimSession.join('\n') + '\n');
+  execFileSync(sim, ['--keys', keys, '--start-time', '40000', '--record', recording]);
+  const good = readFileSync(recording);
+  const extra = {'/rec/sim.rec': recording};
+  if (windowRecording) extra['/rec/window.rec'] = windowRecording;
+  for (const [name, bytes] of Object.entries(badFiles(good))) {
+    const file = path.join(work, name);
+    writeFileSync(file, bytes);
+    extra[`/rec/${name}`] = file;
+  }
+  const server = await serve(pageDir, extra);
+  const browser = await launch();
+  try {
+    await recordingInPage(browser, server, recording, 'sim.rec',
+        'a recording of the simulator in the page');
+    if (windowRecording) {
+      await recordingInPage(browser, server, windowRecording, 'window.rec',
+          'a recording of the window in the page');
+    }
+    await pageSessionInSim(browser, server);
+    await gamePad(browser, server);
+    await badRecordings(browser, server);
+    await dropped(browser, server, good);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const failed = results.filter((r) => !r.ok);
+  console.log(`${results.length - failed.length} of ${results.length} checks passed`);
+  process.exit(failed.length ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
