@@ -61,8 +61,10 @@ Module.gsPage = (function () {
 
   // --- waiting ---------------------------------------------------------------------------
   // A timer started from inside another timer's callback is held back to 4 ms once they nest
-  // five deep, and each wait is resumed from the previous one's timer. Starting the timer from
-  // a message task instead keeps every wait as short as asked.
+  // five deep, and each wait is resumed from the previous one's timer. Starting a short wait's
+  // timer from a message task instead keeps it as short as asked; a longer one (a menu's
+  // refresh) is not held back and spares the extra task.
+  const kHeldBackMs = 5;
   const channel = new MessageChannel();
   const soon = [];
   channel.port1.onmessage = () => soon.shift()();
@@ -84,6 +86,10 @@ Module.gsPage = (function () {
         timer = setTimeout(done, ms);
       };
       if (endOnKey) wakeOnKey = done;
+      if (ms >= kHeldBackMs) {
+        begin();
+        return;
+      }
       soon.push(begin);
       channel.port2.postMessage(0);
     });
@@ -351,19 +357,35 @@ Module.gsPage = (function () {
 
   function resumeAudio() {
     if (audio && touched && pausedAt === null && audio.state !== 'running') {
+      quietFrom = performance.now();
       audio.resume().catch(() => {});
     }
   }
+
+  // A menu plays no tone: after a few quiet seconds the audio device is let go, and the next
+  // key or touch (which comes before any tone the game plays) takes it up again.
+  const kQuietMs = 3000;
+  let quietFrom = 0;
+  setInterval(() => {
+    if (audio && audio.state === 'running' && performance.now() > quietFrom + kQuietMs) {
+      audio.suspend();
+    }
+  }, 1000);
 
   function audioGeneration() {
     return synth && audio.state === 'running' ? generation : -1;
   }
 
+  // Every tone the game plays, heard or not (no audio times then).
   function tone(freqHz, startFrame, endFrame, hostStart, hostEnd, remapped) {
-    synth.port.postMessage([freqHz, startFrame, endFrame]);
-    const rate = audio.sampleRate;
-    status.tones.push({freqHz, hostStart, hostEnd, audioStart: startFrame / rate,
-      audioEnd: endFrame / rate, remapped});
+    const heard = startFrame >= 0;
+    const rate = heard ? audio.sampleRate : 1;
+    if (heard) {
+      synth.port.postMessage([freqHz, startFrame, endFrame]);
+      quietFrom = performance.now() + 1000 * (endFrame / rate - audio.currentTime);
+    }
+    status.tones.push({freqHz, hostStart, hostEnd, audioStart: heard ? startFrame / rate : null,
+      audioEnd: heard ? endFrame / rate : null, remapped});
     if (status.tones.length > kToneLogLength) status.tones.shift();
   }
 

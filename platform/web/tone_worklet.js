@@ -16,6 +16,9 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.synth = this.wasm.gs_tone_create(sampleRate);
     // The context frame of the synthesiser's sample 0, known at the first quantum.
     this.origin = -1;
+    // Samples rendered, and where the last tone scheduled ends, both in the synthesiser's.
+    this.rendered = 0;
+    this.end = 0;
     this.waiting = [];
     this.late = 0;
     this.port.onmessage = (e) => {
@@ -26,9 +29,9 @@ class ToneProcessor extends AudioWorkletProcessor {
 
   schedule([freqHz, startFrame, endFrame]) {
     const start = startFrame - this.origin;
-    if (this.wasm.gs_tone_schedule(this.synth, freqHz, start, endFrame - this.origin) > start) {
-      ++this.late;
-    }
+    const used = this.wasm.gs_tone_schedule(this.synth, freqHz, start, endFrame - this.origin);
+    if (used > start) ++this.late;
+    this.end = Math.max(this.end, used + endFrame - startFrame);
   }
 
   process(inputs, outputs) {
@@ -37,9 +40,16 @@ class ToneProcessor extends AudioWorkletProcessor {
       this.waiting.forEach((t) => this.schedule(t));
       this.waiting = [];
     }
-    const at = this.wasm.gs_tone_render(this.synth);
     const out = outputs[0][0];
-    out.set(new Float32Array(this.wasm.memory.buffer, at, out.length));
+    // Silence long after the last tone's last edge needs no rendering: the output stays zero
+    // and the synthesiser's samples move on with the context's frames.
+    if (this.rendered > this.end + 128) {
+      this.origin += out.length;
+    } else {
+      const at = this.wasm.gs_tone_render(this.synth);
+      out.set(new Float32Array(this.wasm.memory.buffer, at, out.length));
+      this.rendered += out.length;
+    }
     if (this.late) {
       this.port.postMessage(this.late);
       this.late = 0;

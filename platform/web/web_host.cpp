@@ -224,8 +224,13 @@ void WebHost::present(const Page& visible, const Palette& palette) {
 }
 
 void WebHost::startTone(float freqHz, double startTime, double durationSeconds) {
+  const double endTime = startTime + durationSeconds;
   const int generation = gs_page_audio_generation();
-  if (generation < 0) return;  // no sound yet: the player has not touched the page
+  if (generation < 0) {
+    // No sound (the player has not touched the page yet, or it is hidden): only the log.
+    gs_page_tone(static_cast<double>(freqHz), -1.0, -1.0, startTime, endTime, 0);
+    return;
+  }
   const double rateHz = gs_page_audio_rate();
   if (generation != audioGeneration_) {
     audioGeneration_ = generation;
@@ -236,7 +241,6 @@ void WebHost::startTone(float freqHz, double startTime, double durationSeconds) 
   const int anchors = sampleClock_.anchors();
   sampleClock_.observe(now(), std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1);
   const bool remapped = sampleClock_.anchors() != anchors;
-  const double endTime = startTime + durationSeconds;
   // Edges sit on the sample grid of host time, so a run of tones adds up exactly; a tone that
   // follows the previous one without a gap starts on the very sample where that one ended.
   const std::int64_t length = std::llround(endTime * rateHz) - std::llround(startTime * rateHz);

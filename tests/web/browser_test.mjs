@@ -193,6 +193,14 @@ async function startPage(browser, url, options) {
   return {context, page, errors};
 }
 
+// How many pixels of a picture the page showed at host time t differ from what the simulator
+// showed then (of the two pictures it may have been).
+async function offFromSim(page, replayed, t, screen) {
+  const last = differences(await readFrame(page, replayed.pictureAt(t)), screen);
+  if (last === 0) return 0;
+  return Math.min(last, differences(await readFrame(page, replayed.pictureAt(t, 1)), screen));
+}
+
 // --- the desktop: keyboard, sound, pace, pause, the end and another game --------------------
 async function desktop(server) {
   rmSync(path.join(outDir, 'profile'), {recursive: true, force: true});
@@ -284,6 +292,7 @@ async function desktop(server) {
     for (let i = 1; i < tones.length; ++i) {
       const a = tones[i - 1];
       const b = tones[i];
+      if (a.audioStart === null || b.audioStart === null) continue;
       if (b.audioStart < a.audioEnd - 1e-6) ++overlaps;
       if (Math.abs(b.hostStart - a.hostEnd) < 1e-9) {
         if (Math.abs(b.audioStart - a.audioEnd) < 1e-6) ++seamless;
@@ -360,8 +369,7 @@ async function desktop(server) {
         JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
     const replayed = log.replay('desktop', [[raceStart - 2, raceEnd + 5]], endTime + 1);
     const simEnded = replayed.events.some((e) => e.ev === 'screen' && e.name === 'GameOver');
-    const frozen = await readFrame(page, replayed.pictureAt(hidden.time));
-    const off = differences(frozen, hiddenScreen);
+    const off = await offFromSim(page, replayed, hidden.time, hiddenScreen);
     check('the simulator replays the session: the picture the page stood still on is its own',
         simEnded && off === 0, `${off} pixels differ`);
     const simTones = replayed.events.filter((e) => e.ev === 'tone')
@@ -482,7 +490,7 @@ async function phone(browser, server) {
     const replayed = log.replay('phone', [[raceStart - 2, race.time + 1]], race.time + 1);
     for (const [name, seen] of [['Setup, difficulty 0.5', setup], ['Garage, car 2', garage],
       ['the race after taps', race]]) {
-      const off = differences(await readFrame(page, replayed.pictureAt(seen.time)), seen.screen);
+      const off = await offFromSim(page, replayed, seen.time, seen.screen);
       check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
     }
 

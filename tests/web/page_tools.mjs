@@ -244,17 +244,19 @@ function script(keys) {
   return lines.sort((a, b) => a[0] - b[0]).map((l) => l[1]).join('\n') + '\n';
 }
 
-// Where the page's first logged tone is among the simulator's (the page logs tones only once
-// its audio runs): the one near it in time from which twenty tones go alike; -1 if none.
+// Where the page's first logged tone is among the simulator's (the page keeps only its latest
+// tones): the one nearest it in time from which twenty tones go alike; -1 if none.
 export function alignTones(tones, simTones) {
+  let best = -1;
   for (let j = 0; j < simTones.length && tones.length > 0; ++j) {
-    if (Math.abs(simTones[j].t - tones[0].hostStart) > 0.1) continue;
+    const dt = Math.abs(simTones[j].t - tones[0].hostStart);
+    if (dt > 0.1 || (best >= 0 && dt >= Math.abs(simTones[best].t - tones[0].hostStart))) continue;
     let alike = true;
     for (let i = 0; i < 20 && i < tones.length && j + i < simTones.length; ++i)
       if (simTones[j + i].freq !== tones[i].freqHz) alike = false;
-    if (alike) return j;
+    if (alike) best = j;
   }
-  return -1;
+  return best;
 }
 
 // Runs the simulator over the page's session: keys as the page took them, and tones as it
@@ -298,15 +300,20 @@ export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until
     if (first < 0 || i < 0 || first + i >= simTones.length) return t;
     return simTones[first + i].t + (t - tones[i].hostStart);
   };
-  const pictureAt = (pageTime) => {
-    const t = simTime(pageTime);
-    let copy = null;
-    for (const e of events) if (e.ev === 'copy' && e.t <= t) copy = e;
+  const picture = (copy) => {
     const dir = path.join(workDir, `${name}-copy-${copy.n}`);
     rmSync(dir, {recursive: true, force: true});
     execFileSync(sim, [...args, '--until', String(copy.t + 0.001), '--frames', dir,
       '--frames-every', String(copy.n)]);
     return path.join(dir, `${String(copy.n).padStart(6, '0')}.png`);
+  };
+  // A frame's picture reaches the page's screen a little after its tone began, and the
+  // simulator's at the same moment: at page time t the page shows the last picture the
+  // simulator showed by then, or, if t fell in that sliver, the one before it.
+  const pictureAt = (pageTime, before = 0) => {
+    const t = simTime(pageTime);
+    const copies = events.filter((e) => e.ev === 'copy' && e.t <= t);
+    return picture(copies[copies.length - 1 - before]);
   };
   return {events, pictureAt};
 }
