@@ -84,6 +84,24 @@ Module.gsShare = (function () {
     return any ? 1 : 0;
   }
 
+  // On the end screen a pad's A (south) button is Play again: a fresh press, not one still held.
+  let southHeld = true;
+  function watchPadAtEnd() {
+    if (!window.gravelsprintPage.ended) return;
+    const pads = Array.from(navigator.getGamepads ? navigator.getGamepads() : []);
+    const south = pads.some((p) => p && p.connected && p.buttons[0] && p.buttons[0].pressed);
+    if (south && !southHeld) {
+      el('again').click();
+      return;
+    }
+    southHeld = south;
+    requestAnimationFrame(watchPadAtEnd);
+  }
+  function padAtEnd() {
+    southHeld = true;
+    requestAnimationFrame(watchPadAtEnd);
+  }
+
   function padUsed() {
     ++status.padsUsed;
     // The on-screen keys go as they do for a keyboard.
@@ -131,6 +149,7 @@ Module.gsShare = (function () {
     status.recordingDone = true;
     menuOpen.hidden = menu.hidden = true;
     endedSave.hidden = !ok || chunks.length === 0;
+    padAtEnd();
     if (!ok) message('The recording of this game could not be kept.');
   }
 
@@ -363,6 +382,7 @@ Module.gsShare = (function () {
     if (!clean) {
       el('again').onclick = () => restart(null);
     }
+    padAtEnd();
   }
 
   // A recording dropped on the page: the game being played ends, and the replay starts.

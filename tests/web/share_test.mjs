@@ -343,6 +343,14 @@ async function gamePad(browser, server) {
         trace.keys.join(' '));
     check(`${where}: its session replays in the simulator to the same pictures`,
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
+    // On the end screen, A plays again.
+    const games = await page.evaluate(() => window.gravelsprintPage.games);
+    await setPad(page, {buttons: {0: true}});
+    await page.waitForTimeout(150);
+    await setPad(page, {buttons: {0: false}});
+    await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+    check(`${where}: on the end screen, A plays again`,
+        await page.evaluate(() => window.gravelsprintPage.games) === games + 1);
     check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
   } finally {
     await context.close();
