@@ -314,7 +314,8 @@ export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until
   const pictureAt = (pageTime, before = 0) => {
     const t = simTime(pageTime);
     const copies = events.filter((e) => e.ev === 'copy' && e.t <= t);
-    return picture(copies[copies.length - 1 - before]);
+    const copy = copies[copies.length - 1 - before];
+    return copy ? picture(copy) : null;
   };
   return {events, pictureAt};
 }
