@@ -160,6 +160,7 @@ Module.gsPage = (function () {
   const kShortcut = 16;
   const kTouch = 32;
   const events = [];
+  let lastTaken = null;
   let taking = false;
 
   function pushEvent(kind, flags, code, key) {
@@ -169,7 +170,7 @@ Module.gsPage = (function () {
     const ms = clockMs();
     // The log says when the key came and when the game took it, in host seconds.
     const log = {time: (ms - gameOriginMs) / 1000, taken: null, kind: ['down', 'up', 'allUp'][kind],
-      code, repeat: (flags & kRepeat) !== 0, touch: (flags & kTouch) !== 0};
+      code, repeat: (flags & kRepeat) !== 0, touch: (flags & kTouch) !== 0, typesNothing: false};
     events.push({kind, flags, code, key, ms, log});
     status.keys.push(log);
     if (status.keys.length > kKeyLogLength) status.keys.shift();
@@ -444,7 +445,11 @@ Module.gsPage = (function () {
     takeEvent: () => {
       const e = events.shift();
       if (e) e.log.taken = status.hostTime();
+      lastTaken = e;
       return e;
+    },
+    keyTypesNothing: () => {
+      lastTaken.log.typesNothing = true;
     },
     audioRate: () => audio.sampleRate,
     audioFrame: () => audio.currentTime * audio.sampleRate,

@@ -45,6 +45,11 @@ EM_JS(int, gs_page_take_event, (double* ms, char* code, int codeSize, char* key,
   return e.kind | (e.flags << 2);
 });
 
+// The key the game was last handed types nothing: the page's log says so.
+EM_JS(void, gs_page_key_types_nothing, (), {
+  Module.gsPage.keyTypesNothing();
+});
+
 EM_JS(void, gs_page_present, (const std::uint8_t* rgba, int bytes), {
   Module.gsPage.present(HEAPU8.subarray(rgba, rgba + bytes));
 });
@@ -210,9 +215,12 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
     }
     // Otherwise the key counts for what it types, if anything.
     const std::string_view text(key.data());
-    if ((flags & kFlagShortcut) != 0 || !textIsTyped(modifiers) || !singleCharacter(text)) continue;
     const std::vector<KeyPress> presses = pressesForText(text);
-    if (presses.empty()) continue;
+    if ((flags & kFlagShortcut) != 0 || !textIsTyped(modifiers) || !singleCharacter(text) ||
+        presses.empty()) {
+      gs_page_key_types_nothing();
+      continue;
+    }
     out = KeyEvent{t, downKind, number, presses.front()};
     return true;
   }

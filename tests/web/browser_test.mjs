@@ -229,6 +229,33 @@ async function desktop(server) {
         isMainMenu(menu));
     server.offline = false;
 
+    // A letter typed with the left Alt held types nothing, as in the window: "e" does not end.
+    await page.keyboard.press('Alt+e');
+    await page.waitForTimeout(500);
+    await log.gather();
+    const altE = log.allKeys().find((k) => k.code === 'KeyE' && k.kind === 'down');
+    check('Alt+e types nothing: the menu stays', !(await status(page)).ended && altE &&
+        altE.typesNothing && isMainMenu(await readScreen(page)));
+
+    // Another window takes the focus: the game stands still until it comes back.
+    const focused = await status(page);
+    await page.evaluate(() => {
+      document.hasFocus = () => false;
+      window.dispatchEvent(new Event('blur'));
+    });
+    await page.waitForTimeout(700);
+    const unfocused = await status(page);
+    await page.evaluate(() => {
+      delete document.hasFocus;
+      window.dispatchEvent(new Event('focus'));
+    });
+    await page.waitForTimeout(300);
+    const refocused = await status(page);
+    check('unfocused, the game stands still and goes on when the focus comes back',
+        unfocused.paused && unfocused.time - focused.time < 0.1 && !refocused.paused &&
+        refocused.time > unfocused.time, `${(unfocused.time - focused.time).toFixed(3)} s ` +
+            'passed while unfocused');
+
     await page.keyboard.press('n');
     const start = await waitForScreen(page, isStartPicture, 'the start picture', kStepTimeoutMs);
     check('"n" starts a race: the start picture with its light cyan sky', isStartPicture(start),

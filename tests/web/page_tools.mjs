@@ -236,7 +236,8 @@ function script(keys) {
     lines.push([d.at, `${d.at.toFixed(7)} hold ${simName(code)} ${held.toFixed(7)}`]);
   };
   for (const k of keys) {
-    if (k.kind === 'down' && !k.repeat) down.set(k.code, k);
+    // (A key that types nothing, such as a letter with the left Alt held, is no key to it.)
+    if (k.kind === 'down' && !k.repeat && !k.typesNothing) down.set(k.code, k);
     if (k.kind === 'up' && down.has(k.code)) release(k.code, k.at);
     // A page hidden or left lets every key go.
     if (k.kind === 'allUp') for (const code of [...down.keys()]) release(code, k.at);
