@@ -367,8 +367,11 @@ Module.gsPage = (function () {
   // key or touch (which comes before any tone the game plays) takes it up again.
   const kQuietMs = 3000;
   let quietFrom = 0;
+  // A replay sounds tones with no key before them: it keeps the audio through its quiet spells.
+  let keepAudio = false;
   setInterval(() => {
-    if (audio && audio.state === 'running' && performance.now() > quietFrom + kQuietMs) {
+    if (!keepAudio && audio && audio.state === 'running' &&
+        performance.now() > quietFrom + kQuietMs) {
       audio.suspend();
     }
   }, 1000);
@@ -429,8 +432,15 @@ Module.gsPage = (function () {
   return {
     clockMs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
     playAgain,
-    // A game pad is played: the on-screen keys go, as for a keyboard.
-    usedPad: () => showTouchKeys(false),
+    // A game pad is played: as for a keyboard, the on-screen keys go and the sound comes back.
+    usedPad: () => {
+      showTouchKeys(false);
+      resumeAudio();
+    },
+    keepAudio: (on) => {
+      keepAudio = on;
+      if (on) resumeAudio();
+    },
     eventsWaiting: () => events.length,
     takeEvent: () => {
       const e = events.shift();

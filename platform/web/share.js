@@ -311,6 +311,7 @@ Module.gsShare = (function () {
     const begin = () => {
       status.replay = 'playing';
       message('');
+      Module.gsPage.keepAudio(true);
     };
     if (audioRunning()) {
       begin();
@@ -375,6 +376,7 @@ Module.gsShare = (function () {
   let cleanEnd = true;
 
   function replayEnds(clean) {
+    Module.gsPage.keepAudio(false);
     status.replay = 'ended';
     note.hidden = true;
     chunks = [];

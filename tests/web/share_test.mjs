@@ -202,6 +202,9 @@ async function recordingInPage(browser, server, recording, name, where) {
     const toneProblem = compareTones(tones, trace.tones, true);
     check(`${where}: the tone log holds the simulator's tones`, toneProblem === '' &&
         tones.length > 30, toneProblem || `${tones.length} tones`);
+    // Through the title's and the menus' quiet spells too: no key comes to bring the sound back.
+    const unheard = tones.filter((t) => t.audioStart === null).length;
+    check(`${where}: every tone is heard`, unheard === 0, `${unheard} of ${tones.length} not`);
     check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
   } finally {
     await context.close();
