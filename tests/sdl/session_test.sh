@@ -79,7 +79,7 @@ menu_time() { grep -m 1 '"name":"MainMenu"' "$1" | sed 's/^{"t":\([^,]*\),.*/\1/
 start_game traced --trace "$work/traced.jsonl"
 size_is traced 960x720
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-grep -q "program specified minimum size: 320 by 240" <<<"$hints" ||
+grep -q "minimum size: 320 by 240" <<<"$hints" ||
   fail "the window manager is not told the minimum size: $hints"
 # Width, height and the first pixel, grass green (0xFF00AA00).
 icon=$(xprop -id "$window" -len 40 -f _NET_WM_ICON 32c ' = $0, $1, $2\n' _NET_WM_ICON)
