@@ -1,7 +1,8 @@
 // Plays the web page in headless Chromium as players would, on a desktop, a 4K-like screen and
-// a phone held both ways, and holds what it sees and hears against the simulator: the page logs
-// when the game took each key, so the simulator replays the very same session, and the page's
-// pictures and its pace must be the simulator's.
+// a phone held both ways, and holds what it sees and hears against the simulator: the page
+// records its session, so the simulator replays the very same one and the page's pictures must
+// be the simulator's; and the page logs when the game took each key, so the simulator can play
+// those keys at its own even pace, which the page's pace must keep.
 //
 // Usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM
 
@@ -10,7 +11,7 @@ import path from 'node:path';
 import {
   alignTones, count, differences, distanceCells, isGameOver, isMainMenu, isRace,
   isStartPicture, kEga, launch, launchWithProfile, LIGHT_CYAN, readFrame, readScreen, replay,
-  region, serve, waitForScreen,
+  replayRecording, region, serve, waitForScreen,
 } from './page_tools.mjs';
 
 const [pageDir, outDir, sim] = process.argv.slice(2);
@@ -167,7 +168,9 @@ async function checkPicture(page, where) {
       `${wrong} game pixels off colour`);
 }
 
-async function startPage(browser, url, options) {
+async function startPage(browser, url, pageOptions) {
+  // Each session's recording is saved as a player would save it.
+  const options = {...pageOptions, acceptDownloads: true};
   const context = browser ? await browser.newContext(options) :
                             await launchWithProfile(path.join(outDir, 'profile'), options);
   const page = context.pages()[0] || await context.newPage();
@@ -193,19 +196,32 @@ async function startPage(browser, url, options) {
   return {context, page, errors};
 }
 
-// How many pixels of a picture the page showed at host time t differ from what the simulator
-// showed then, or in one of the few frames before: on a machine busy with other work the page's
-// frames fall a little behind the game clock the replay is aligned by, so the picture on the
-// page at t may be one the simulator showed a frame or two earlier.
-const kFramesBehind = 6;
-async function offFromSim(page, replayed, t, screen) {
-  let least = Infinity;
-  for (let before = 0; before <= kFramesBehind && least > 0; ++before) {
-    const file = replayed.pictureAt(t, before);
-    if (!file) break;
-    least = Math.min(least, differences(await readFrame(page, file), screen));
-  }
+// The picture on the page, with the host times just before and after it was read.
+async function shot(page) {
+  const from = (await status(page)).time;
+  const screen = await readScreen(page);
+  return {screen, from, to: (await status(page)).time};
+}
+
+// How many pixels of a picture the page showed differ from the one the simulator showed at
+// the same moment, replaying the page's own recording (of the few the game may have shown
+// while the picture was read, the nearest).
+async function offFromSim(page, recorded, seen) {
+  let least = seen.screen.length;
+  for (const file of recorded.picturesAt(seen.from, seen.to))
+    least = Math.min(least, differences(await readFrame(page, file), seen.screen));
   return least;
+}
+
+// Ends the game from a menu with "e" and saves the recording of what was played.
+async function saveRecording(page, name) {
+  await page.waitForFunction(() => window.gravelsprintPage.share.recordingDone &&
+      !document.getElementById('share-save').hidden, null, {timeout: kStepTimeoutMs});
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.click('#share-save')]);
+  const file = path.join(simDir, name);
+  await download.saveAs(file);
+  return file;
 }
 
 // --- the desktop: keyboard, sound, pace, pause, the end and another game --------------------
@@ -398,18 +414,21 @@ async function desktop(server) {
         after.prevented.length === 2 && !after.prevented.some((p) => p),
         `${after.keys - logged} queued, ${after.prevented.filter((p) => p).length} swallowed`);
 
-    // The same session in the simulator: the same pictures, the same tones at the same times.
+    // The session's recording in the simulator: the picture the page stood still on.
+    const recorded = replayRecording(sim, simDir, 'desktop-rec',
+        await saveRecording(page, 'desktop.rec'));
+    const off = await offFromSim(page, recorded, {screen: hiddenScreen, from: hidden.time,
+      to: hidden.time});
+    check('the simulator replays the recorded session to its end, through the picture the ' +
+        'page stood still on', recorded.screens.slice(-2).join(' ') === 'GameOver Quit' &&
+        off === 0, `${off} pixels differ`);
+
+    // The keys in the simulator at its own pace: the page's pace must be the same.
     writeFileSync(path.join(outDir, 'desktop-log.json'),
         JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
     const replayed = log.replay('desktop', [[raceStart - 2, raceEnd + 5]], endTime + 1);
-    const simEnded = replayed.events.some((e) => e.ev === 'screen' && e.name === 'GameOver');
-    const off = await offFromSim(page, replayed, hidden.time, hiddenScreen);
-    // Known to fail on a clean checkout (some 13,000 pixels differ: the replay of the page's key
-    // log drifts from the page somewhere in this session), so it is reported, not counted, until
-    // that is found; the pause itself is checked above by the page's own clock and pictures.
-    check('the simulator replays the session to its end', simEnded);
-    console.log(`note the picture the page stood still on, against the simulator's: ${off} ` +
-        'pixels differ');
+    check('the simulator plays the page\'s keys to the end of the session',
+        replayed.events.some((e) => e.ev === 'screen' && e.name === 'GameOver'));
     const simTones = replayed.events.filter((e) => e.ev === 'tone')
         .slice(Math.max(0, alignTones(tones, replayed.events.filter((e) => e.ev === 'tone'))));
     let same = 0;
@@ -421,7 +440,8 @@ async function desktop(server) {
     const pageCount = tones.slice(0, same).filter((t) => inWindow(t.hostStart)).length;
     const simCount = simTones.slice(0, same).filter((t) => inWindow(t.t)).length;
     const drift = same > 0 ? tones[same - 1].hostStart - simTones[same - 1].t : NaN;
-    check(`pace: over ${window1 - window0} s of race the page plays the simulator's frames`,
+    const paceSeconds = (window1 - window0).toFixed(0);
+    check(`pace: over ${paceSeconds} s of race the page plays the simulator's frames`,
         tones.slice(same).every((t) => t.hostStart >= window1) && pageCount > 1000 &&
         Math.abs(pageCount - simCount) <= 0.01 * simCount,
         `${same} of ${tones.length} tones alike, ${pageCount} in the page and ${simCount} in ` +
@@ -489,7 +509,6 @@ async function phone(browser, server) {
   const {context, page, errors} = await startPage(browser, server.url, {
     viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
-  const log = new Log(page);
   const tap = await tapper(context, page);
   try {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
@@ -501,36 +520,25 @@ async function phone(browser, server) {
     await page.waitForTimeout(300);
     for (const k of ['0', '.', '5', 'Enter']) await tap(k);
     await page.waitForTimeout(400);
-    const setup = {screen: await readScreen(page), time: (await status(page)).time};
+    const setup = await shot(page);
     await waitForScreen(page, isMainMenu, 'the main menu after Setup', kStepTimeoutMs);
     await tap('g');
     await page.waitForTimeout(300);
     for (const k of ['2', 'Enter']) await tap(k);
     await page.waitForTimeout(400);
-    const garage = {screen: await readScreen(page), time: (await status(page)).time};
+    const garage = await shot(page);
     await waitForScreen(page, isMainMenu, 'the main menu after the Garage', kStepTimeoutMs);
     await tap('n');
     await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
-    const raceStart = (await status(page)).time;
     const standing = await readScreen(page);
     for (let i = 0; i < 3; ++i) await tap('\u2191');
     await page.waitForTimeout(1500);
-    await log.gather();
     await setHidden(page, true);
     await page.waitForTimeout(200);
-    const race = {screen: await readScreen(page), time: (await status(page)).time};
+    const race = await shot(page);
     await setHidden(page, false);
     check(`${where}: taps start a race and drive it`, isRace(race.screen) &&
         distanceCells(race.screen) !== distanceCells(standing));
-    await log.gather();
-    writeFileSync(path.join(outDir, 'phone-log.json'),
-        JSON.stringify({keys: log.allKeys(), tones: log.toneList(), timeOfDay: log.timeOfDay}));
-    const replayed = log.replay('phone', [[raceStart - 2, race.time + 1]], race.time + 1);
-    for (const [name, seen] of [['Setup, difficulty 0.5', setup], ['Garage, car 2', garage],
-      ['the race after taps', race]]) {
-      const off = await offFromSim(page, replayed, seen.time, seen.screen);
-      check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
-    }
 
     // Held, an on-screen key repeats as the PC's keyboard did: the car speeds up.
     const before = await readScreen(page);
@@ -542,6 +550,16 @@ async function phone(browser, server) {
     await tap('Esc');
     await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
     await page.screenshot({path: path.join(outDir, 'web-phone.png')});
+
+    // What the taps did, in the simulator's replay of the session's recording.
+    await tap('e');
+    const recorded = replayRecording(sim, simDir, 'phone-rec',
+        await saveRecording(page, 'phone.rec'));
+    for (const [name, seen] of [['Setup, difficulty 0.5', setup], ['Garage, car 2', garage],
+      ['the race after taps', race]]) {
+      const off = await offFromSim(page, recorded, seen);
+      check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
+    }
   } catch (e) {
     await page.screenshot({path: path.join(outDir, 'web-phone-failure.png')}).catch(() => {});
     throw e;

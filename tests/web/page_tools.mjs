@@ -4,7 +4,7 @@
 
 import {createServer} from 'node:http';
 import {accessSync, constants, existsSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
@@ -318,4 +318,35 @@ export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until
     return copy ? picture(copy) : null;
   };
   return {events, pictureAt};
+}
+
+// Replays a recording the page (or the window, or the simulator) made: the simulator gets every
+// clock reading and key the game got, so its trace has the session's own host times, and the
+// picture the page showed at host time t is the last one the simulator copied by then.
+export function replayRecording(sim, workDir, name, recording) {
+  const traceFile = path.join(workDir, `${name}.jsonl`);
+  const run = spawnSync(sim, ['--replay', recording, '--trace', traceFile], {encoding: 'utf8'});
+  if (run.status !== 0) throw new Error(`the simulator refused ${name}: ${run.stderr}`);
+  const events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+  const copies = events.filter((e) => e.ev === 'copy');
+  const picture = (copy) => {
+    const dir = path.join(workDir, `${name}-copy-${copy.n}`);
+    rmSync(dir, {recursive: true, force: true});
+    execFileSync(sim, ['--replay', recording, '--frames', dir, '--frames-every', String(copy.n)]);
+    return path.join(dir, `${String(copy.n).padStart(6, '0')}.png`);
+  };
+  return {
+    events, stderr: run.stderr,
+    // The pictures shown, one for each change, as the page logs them.
+    crcs: copies.map((e) => parseInt(e.crc, 16)).filter((c, i, a) => i === 0 || c !== a[i - 1]),
+    tones: events.filter((e) => e.ev === 'tone'),
+    keys: events.filter((e) => e.ev === 'key').map((e) => e.key),
+    screens: events.filter((e) => e.ev === 'screen').map((e) => e.name),
+    lastPicture: () => copies.length ? picture(copies[copies.length - 1]) : null,
+    // The pictures on the screen at some moment from host time `from` to `to`.
+    picturesAt(from, to = from) {
+      const shown = copies.filter((e) => e.t <= from).slice(-1);
+      return [...shown, ...copies.filter((e) => e.t > from && e.t <= to)].map(picture);
+    },
+  };
 }

@@ -10,9 +10,10 @@
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {
   differences, isGameOver, isMainMenu, isRace, isStartPicture, launch, readFrame, readScreen,
-  serve, waitForScreen,
+  replayRecording, serve, waitForScreen,
 } from './page_tools.mjs';
 
 const [pageDir, outDir, sim, windowRecording] = process.argv.slice(2);
@@ -74,25 +75,7 @@ class Tones {
 
 // --- the simulator ---------------------------------------------------------------------------
 function simReplay(name, recording) {
-  const traceFile = path.join(work, `${name}.jsonl`);
-  const run = spawnSync(sim, ['--replay', recording, '--trace', traceFile], {encoding: 'utf8'});
-  if (run.status !== 0) throw new Error(`the simulator refused ${name}: ${run.stderr}`);
-  const events = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
-  const copies = events.filter((e) => e.ev === 'copy');
-  return {
-    events, stderr: run.stderr,
-    // The pictures shown, one for each change, as the page logs them.
-    crcs: copies.map((e) => parseInt(e.crc, 16)).filter((c, i, a) => i === 0 || c !== a[i - 1]),
-    tones: events.filter((e) => e.ev === 'tone'),
-    keys: events.filter((e) => e.ev === 'key').map((e) => e.key),
-    lastPicture() {
-      const last = copies[copies.length - 1];
-      const dir = path.join(work, `${name}-last`);
-      rmSync(dir, {recursive: true, force: true});
-      execFileSync(sim, ['--replay', recording, '--frames', dir, '--frames-every', String(last.n)]);
-      return path.join(dir, `${String(last.n).padStart(6, '0')}.png`);
-    },
-  };
+  return replayRecording(sim, work, name, recording);
 }
 
 // The page's pictures, one for each change (a new palette alone is presented again with the
@@ -179,6 +162,7 @@ async function playThrough(page) {
 // The title, a race with the throttle and the wheel, given up, the end screen and back to the
 // menu.
 const kSimSession = ['6.5 n', '7.5 hold up 3', '9 hold right 1.5', '12 esc', '14 m', '15.5 e'];
+const kFinishedRace = fileURLToPath(new URL('finished_race.keys', import.meta.url));
 
 async function recordingInPage(browser, server, recording, name, where) {
   const {context, page, errors} = await newPage(browser, server, `?replay=rec/${name}`);
@@ -472,7 +456,10 @@ async function main() {
   writeFileSync(keys, kSimSession.join('\n') + '\n');
   execFileSync(sim, ['--keys', keys, '--start-time', '40000', '--record', recording]);
   const good = readFileSync(recording);
-  const extra = {'/rec/sim.rec': recording};
+  // A race driven to the finish, its finished screen, and "e" there.
+  const finish = path.join(work, 'finish.rec');
+  execFileSync(sim, ['--keys', kFinishedRace, '--start-time', '1000', '--record', finish]);
+  const extra = {'/rec/sim.rec': recording, '/rec/finish.rec': finish};
   if (windowRecording) extra['/rec/window.rec'] = windowRecording;
   for (const [name, bytes] of Object.entries(badFiles(good))) {
     const file = path.join(work, name);
@@ -484,6 +471,11 @@ async function main() {
   try {
     await recordingInPage(browser, server, recording, 'sim.rec',
         'a recording of the simulator in the page');
+    const finished = simReplay('finish', finish).screens;
+    check('the finished race: the simulator drives it to the finished screen',
+        finished.slice(-2).join(' ') === 'Finished Quit', finished.join(' '));
+    await recordingInPage(browser, server, finish, 'finish.rec',
+        'a finished race and its finished screen in the page');
     if (windowRecording) {
       await recordingInPage(browser, server, windowRecording, 'window.rec',
           'a recording of the window in the page');
