@@ -9,7 +9,6 @@ set -euo pipefail
 
 game=$1
 work=$2
-timeout_s=60
 
 for tool in Xvfb xdotool python3; do
   command -v "$tool" >/dev/null || { echo "key-repeat: $tool is not installed" >&2; exit 1; }
@@ -20,7 +19,7 @@ tag=key-repeat
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
 start_xvfb xvfb -ardelay 200 -arinterval 20
-export SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+software_renderer
 
 # until_in TRACE PATTERN WHAT: waits until the trace holds PATTERN.
 until_in() {
@@ -37,12 +36,8 @@ until_in() {
 hold_right() {
   local name=$1
   shift
-  "$game" --mute --trace "$work/$name.jsonl" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-  game_pid=$!
-  pids+=("$game_pid")
-  until_in "$work/$name.jsonl" '"name":"MainMenu"' "$name: the main menu"
-  local window
-  window=$(xdotool search --name '^GRAVELSPRINT$' | head -n 1)
+  start_game "$name" --mute --trace "$work/$name.jsonl" "$@"
+  wait_for_screen "$name" "$work/$name.jsonl" MainMenu
   # No window manager: the window takes the keyboard itself, and the keys go through the X
   # server like a player's.
   xdotool windowfocus --sync "$window"
@@ -53,7 +48,7 @@ hold_right() {
   xdotool keyup Right
   sleep 0.3
   xdotool key Escape
-  until_in "$work/$name.jsonl" '"name":"GameOver"' "$name: the game-over screen"
+  wait_for_screen "$name" "$work/$name.jsonl" GameOver
   xdotool key e
   wait_for_end "$name"
   [ "$status" -eq 0 ] || fail "$name: ended with status $status"

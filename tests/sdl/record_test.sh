@@ -10,7 +10,6 @@ set -euo pipefail
 game=$1
 sim=$2
 work=$3
-timeout_s=60
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "record: $tool is not installed" >&2; exit 1; }
@@ -39,48 +38,22 @@ expect_refused "gravelsprint: cannot write the recording $work/no/such.rec: No s
   --record "$work/no/such.rec"
 
 start_xvfb xvfb
-export SDL_VIDEODRIVER=x11
-# The software renderer under leak checking, as in the other window tests.
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+software_renderer
 
-# start_game NAME GAME_OPTIONS...: sets game_pid and window; the sound goes to SDL's disk writer.
-start_game() {
-  local name=$1
-  shift
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
-    "$game" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-  game_pid=$!
-  pids+=("$game_pid")
-  window=""
-  for _ in $(seq $((timeout_s * 10))); do
-    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
-    sleep 0.1
+# title_cut_short NAME: a key ends each of the title's pauses, if it comes during the pause, until
+# NAME.jsonl shows the main menu.
+title_cut_short() {
+  for _ in $(seq $((timeout_s * 4))); do
+    screens "$work/$1.jsonl" | grep -qx MainMenu && return 0
+    xdotool key --window "$window" space
+    sleep 0.25
   done
-  [ -n "$window" ] || fail "$name: no window titled GRAVELSPRINT"
-}
-
-screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" | sed 's/.*"name":"//; s/"$//'; }
-
-# wait_for_screen NAME TRACE SCREEN: until the trace has reached SCREEN.
-wait_for_screen() {
-  for _ in $(seq $((timeout_s * 10))); do
-    screens "$2" | grep -qx "$3" && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended before screen $3"
-    sleep 0.1
-  done
-  fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
+  fail "$1: no main menu"
 }
 
 # --- the session: the title cut short by keys, the Garage, a race with a held key, Esc, exit --
 start_game live --record "$work/live.rec" --trace "$work/live.jsonl"
-# A key ends each of the title's pauses, if it comes during the pause.
-for _ in $(seq $((timeout_s * 4))); do
-  screens "$work/live.jsonl" | grep -qx MainMenu && break
-  xdotool key --window "$window" space
-  sleep 0.25
-done
+title_cut_short live
 xdotool key --window "$window" g
 wait_for_screen live "$work/live.jsonl" Garage
 xdotool type --window "$window" --delay 80 2
@@ -112,11 +85,7 @@ cmp -s "$work/live.jsonl" "$work/sim.jsonl" ||
 
 # --- a session killed on the Garage screen keeps what was played -----------------------------
 start_game killed --record "$work/killed.rec" --trace "$work/killed.jsonl"
-for _ in $(seq $((timeout_s * 4))); do
-  screens "$work/killed.jsonl" | grep -qx MainMenu && break
-  xdotool key --window "$window" space
-  sleep 0.25
-done
+title_cut_short killed
 xdotool key --window "$window" g
 wait_for_screen killed "$work/killed.jsonl" Garage
 # A second and more on the Garage screen: the recording is written every half second.
@@ -150,10 +119,6 @@ head -n "$((lines - 1))" "$work/live.jsonl" | cmp -s - <(head -n "$((lines - 1))
   fail "replay: the window's replay is not the session's start"
 screens "$work/replay.jsonl" | grep -qx GameOver && fail "replay: Esc did not stop the replay"
 # And it played the title's tones (the sound goes to SDL's disk writer).
-peak() {
-  python3 -c 'import array, sys
-a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
-}
 awk -v p="$(peak "$work/replay.raw")" 'BEGIN { exit !(p > 0.05) }' ||
   fail "replay: no sound (peak $(peak "$work/replay.raw"))"
 

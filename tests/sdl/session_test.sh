@@ -10,7 +10,6 @@ set -euo pipefail
 
 game=$1
 work=$2
-timeout_s=60
 
 for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "session: $tool is not installed" >&2; exit 1; }
@@ -21,40 +20,7 @@ tag=session
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
 start_xvfb xvfb
-export SDL_VIDEODRIVER=x11
-# The software renderer under leak checking, as in the smoke test (Mesa's rasteriser leaves
-# leaks LeakSanitizer cannot name).
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
-
-# start_game NAME GAME_OPTIONS...: sets game_pid and window. The sound goes to SDL's disk
-# writer, NAME.raw.
-start_game() {
-  local name=$1
-  shift
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
-    "$game" "$@" >"$work/$name.out" 2>"$work/$name.err" &
-  game_pid=$!
-  pids+=("$game_pid")
-  window=""
-  for _ in $(seq $((timeout_s * 10))); do
-    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$name: no window titled GRAVELSPRINT"
-}
-
-# wait_for_screen NAME TRACE SCREEN COUNT: until the trace has shown SCREEN COUNT times.
-wait_for_screen() {
-  for _ in $(seq $((timeout_s * 10))); do
-    [ "$(screens "$2" | grep -cx "$3")" -ge "$4" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended before screen $3"
-    sleep 0.1
-  done
-  fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
-}
-
+software_renderer
 
 size_is() {
   local want=$2 got=""
@@ -66,8 +32,6 @@ size_is() {
   fail "$1: the window is $got, not $want"
 }
 
-screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" | sed 's/.*"name":"//; s/"$//'; }
-keys() { grep -o '"ev":"key","key":"[^"]*"' "$1" | sed 's/.*"key":"//; s/"$//'; }
 # "FREQ TICKS" of every tone before the first main menu.
 title_tones() {
   sed '/"name":"MainMenu"/q' "$1" | grep -o '"ev":"tone","freq":[^,]*,"ticks":[^}]*' |
@@ -142,10 +106,6 @@ wait_for_end large
 [ "$status" -eq 0 ] || fail "large: SIGTERM ended the game with status $status, not 0"
 # The title's first tones, a quarter of the amplitude of the full level (50 sounds about half as
 # loud).
-peak() {
-  python3 -c 'import array, sys
-a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
-}
 ratio=$(awk -v a="$(peak "$work/large.raw")" -v b="$(peak "$work/traced.raw")" 'BEGIN { print (b > 0 ? a / b : 0) }')
 awk -v r="$ratio" 'BEGIN { exit !(r > 0.2 && r < 0.3) }' ||
   fail "large: --volume 50 played at $ratio of the full level's peak, not a quarter"

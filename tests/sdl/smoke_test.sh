@@ -37,7 +37,6 @@ grep -q "gravelsprint: no display" "$work/nodisplay.err" ||
 
 # --- a virtual X server ---------------------------------------------------------------------
 start_xvfb xvfb
-export SDL_VIDEODRIVER=x11
 
 shot="$work/screen.png"
 
@@ -102,23 +101,6 @@ menu_problem() {
   done
 }
 
-# Starts the game; sets game_pid, window.
-start_game() {
-  local name=$1
-  shift
-  env "$@" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
-    "$game" >"$work/$name.out" 2>"$work/$name.err" &
-  game_pid=$!
-  pids+=("$game_pid")
-  window=""
-  for _ in $(seq $((timeout_s * 10))); do
-    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "$name: no window titled GRAVELSPRINT"
-}
 
 # Waits for the main menu's picture, however long the title takes.
 wait_for_menu() {

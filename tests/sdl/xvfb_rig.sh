@@ -1,7 +1,11 @@
 # shellcheck shell=bash
 # The parts the real-window tests share, sourced by them: a virtual X server of their own, the
-# processes they started ended on the way out, and the game's end awaited. The sourcing script
-# sets `work` (a scratch directory) and `tag` (what its messages start with) first.
+# game started and its window found, the screens and keys its trace shows, the processes they
+# started ended on the way out, and the game's end awaited. The sourcing script sets `game` (the
+# game's binary), `work` (a scratch directory) and `tag` (what its messages start with) first,
+# and may set `timeout_s` (how long a step may take, 60 s unless set).
+
+: "${timeout_s:=60}"
 
 pids=()
 cleanup() {
@@ -33,7 +37,59 @@ start_xvfb() {
     sleep 0.1
   done
   [ -s "$work/$name.display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/$name.display")"
+  export DISPLAY=":$(head -n 1 "$work/$name.display")" SDL_VIDEODRIVER=x11
+}
+
+# The software renderer, for the runs under leak checking: Mesa's rasteriser leaves leaks
+# LeakSanitizer cannot name.
+software_renderer() {
+  export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+}
+
+# start_game NAME [VAR=VALUE]... [GAME_OPTIONS]...: the game with those variables set, its output
+# in NAME.out and NAME.err and its sound in SDL's disk writer's NAME.raw; waits for its window.
+# Sets game_pid and window.
+start_game() {
+  local name=$1
+  shift
+  local vars=()
+  while [ $# -gt 0 ] && [[ $1 != -* && $1 == *=* ]]; do
+    vars+=("$1")
+    shift
+  done
+  env "${vars[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+    "$game" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  game_pid=$!
+  pids+=("$game_pid")
+  window=""
+  for _ in $(seq $((timeout_s * 10))); do
+    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$name: no window titled GRAVELSPRINT"
+}
+
+# The screens and the keys a trace shows, one a line.
+screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" | sed 's/.*"name":"//; s/"$//'; }
+keys() { grep -o '"ev":"key","key":"[^"]*"' "$1" | sed 's/.*"key":"//; s/"$//'; }
+
+# wait_for_screen NAME TRACE SCREEN [COUNT]: until the trace has shown SCREEN COUNT times (once
+# unless given).
+wait_for_screen() {
+  for _ in $(seq $((timeout_s * 10))); do
+    [ "$(screens "$2" | grep -cx "$3")" -ge "${4:-1}" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "$1: the game ended before screen $3"
+    sleep 0.1
+  done
+  fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
+}
+
+# The largest magnitude in a file of SDL's disk writer (32-bit floats).
+peak() {
+  python3 -c 'import array, sys
+a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
 }
 
 # wait_for_end NAME: the game (game_pid) must end by itself within 10 s; sets status.
