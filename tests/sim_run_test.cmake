@@ -89,10 +89,11 @@ foreach(args "--until;soon" "--bogus" "--frames-every;3" "--start-time;-1")
   expect("NOT err STREQUAL \"\"" "'${args}': no message")
 endforeach()
 
-# expect_refused("<what>" <args...>): status 2 and one line on stderr.
+# expect_refused("<what>" <args...>): status 2 and one line on stderr, and soon: a refusal that
+# hangs is a fault too.
 function(expect_refused what)
   execute_process(COMMAND ${SIM} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE err
-                  OUTPUT_QUIET)
+                  OUTPUT_QUIET TIMEOUT 120)
   expect("status EQUAL 2" "${what}: status ${status}: ${err}")
   string(STRIP "${err}" err)
   expect("NOT err STREQUAL \"\"" "${what}: no message")
@@ -212,6 +213,10 @@ string(LENGTH "${last_error}" error_length)
 expect("error_length LESS 300" "the message of a long bad line is ${error_length} characters")
 expect("NOT last_error MATCHES \"${esc}\"" "an escape byte reached the terminal")
 expect("last_error MATCHES \"line 2\"" "the long line is not named: ${last_error}")
+# A "script" with no line end at all, not even at the end of time, is refused at its first line.
+expect_refused("an endless line" --keys /dev/zero)
+expect("last_error MATCHES \"line 1 .*longer than 4096 characters\""
+       "an endless line: ${last_error}")
 
 # A run that fails half-way (a picture that cannot be written) leaves neither its trace nor its
 # pictures, and an older trace of that name stays as it was.

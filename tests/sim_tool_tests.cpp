@@ -138,6 +138,41 @@ TEST(KeyScript, FileNamesItsFirstMalformedLine) {
   EXPECT_FALSE(r.error.empty());
 }
 
+// A megabyte of digits and no line end, handed out a byte at a time so that what the reader
+// takes is counted exactly: a device such as /dev/zero never ends at all.
+class EndlessLine final : public std::streambuf {
+ public:
+  std::size_t taken = 0;
+
+ protected:
+  int_type underflow() override {
+    if (taken == kBytes) return traits_type::eof();
+    ++taken;
+    setg(&digit_, &digit_, &digit_ + 1);
+    return traits_type::to_int_type(digit_);
+  }
+
+ private:
+  static constexpr std::size_t kBytes = std::size_t{1} << 20U;
+  char digit_ = '9';
+};
+
+TEST(KeyScript, AnOverLongLineIsRefusedWithoutReadingOn) {
+  EndlessLine source;
+  std::istream in(&source);
+  const KeyScript r = parseKeyScript(in);
+  EXPECT_EQ(r.badLine, 1);
+  EXPECT_EQ(r.badText, std::string(kMaxScriptLineLength, '9'));
+  EXPECT_EQ(r.error, "longer than " + std::to_string(kMaxScriptLineLength) + " characters");
+  EXPECT_LE(source.taken, kMaxScriptLineLength + 1);
+
+  // A line just as long as may be is read as any other.
+  std::istringstream longest(std::string(kMaxScriptLineLength - 3, ' ') + "1 e\n2 n");
+  const KeyScript ok = parseKeyScript(longest);
+  EXPECT_EQ(ok.badLine, 0) << ok.error;
+  EXPECT_EQ(ok.keys.size(), 2U);
+}
+
 TEST(KeyNames, TraceNamesReadBackAsTheSameKey) {
   // Every key a script can name is traced under that name, so traced keys paste into a script.
   std::vector<std::string> names = {"up",  "down",  "left",      "right",

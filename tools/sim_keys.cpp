@@ -107,18 +107,21 @@ KeyLineResult parseKeyLine(std::string_view line, std::vector<KeyEvent>& out,
 
 namespace {
 
-// One line, of which at most kMaxScriptLineLength characters are kept; false at the end.
+// One line, false at the end. A line longer than kMaxScriptLineLength is cut there and marked
+// tooLong, and nothing after it is read: it is refused anyway, and the file may never end
+// (a device such as /dev/zero).
 bool readLine(std::streambuf& in, std::string& line, bool& tooLong) {
   line.clear();
   tooLong = false;
+  constexpr auto kEnd = std::char_traits<char>::eof();
   int c = in.sbumpc();
-  if (c == std::char_traits<char>::eof()) return false;
-  while (c != std::char_traits<char>::eof() && c != '\n') {
-    if (line.size() < kMaxScriptLineLength) {
-      line.push_back(static_cast<char>(c));
-    } else {
+  if (c == kEnd) return false;
+  while (c != kEnd && c != '\n') {
+    if (line.size() == kMaxScriptLineLength) {
       tooLong = true;
+      return true;
     }
+    line.push_back(static_cast<char>(c));
     c = in.sbumpc();
   }
   return true;
