@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/record/recording_file.h"
 #include "platform/record/recording_hosts.h"
 #include "platform/sim/sim_host.h"
+#include "tools/cli/file_names.h"
 #include "tools/gif_clip.h"
 #include "tools/sim_keys.h"
 #include "tools/sim_options.h"
@@ -49,7 +51,7 @@ std::string named(const std::string& path) {
 }
 
 // An input named on the command line must be a file: "" and a folder are mistakes.
-std::optional<std::string> checkInput(const char* option, const std::string& path) {
+std::optional<std::string> checkInput(std::string_view option, const std::string& path) {
   if (path.empty()) return std::string(option) + " needs a file name";
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
@@ -112,29 +114,19 @@ int run(int argc, char** argv) {
                                "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
 
   // The inputs: read whole before anything is written.
-  std::vector<std::pair<const char*, std::string>> inputs;
-  if (keysGiven) inputs.emplace_back("--keys", o.keysPath);
-  if (replayGiven) inputs.emplace_back("--replay", o.replayPath);
+  std::vector<gs::cli::FileOption> inputs;
+  if (keysGiven) inputs.push_back({"--keys", o.keysPath});
+  if (replayGiven) inputs.push_back({"--replay", o.replayPath});
   for (const auto& [option, path] : inputs)
     if (const auto problem = checkInput(option, path)) return fail(kBadInput, *problem);
 
   // No output may overwrite an input or another output.
-  const std::vector<std::pair<const char*, std::string>> outputs = {{"--trace", o.tracePath},
-                                                                    {"--gif", o.gifPath},
-                                                                    {"--record", o.recordPath},
-                                                                    {"--frames", o.framesDir}};
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const auto& [option, path] = outputs[i];
-    if (path.empty()) continue;
-    for (const auto& [inOption, inPath] : inputs)
-      if (gs::sameFile(path, inPath))
-        return fail(kBadInput, std::string(option) + " names the " + inOption + " file " +
-                                   named(inPath) + "; it would be overwritten");
-    for (std::size_t j = 0; j < i; ++j)
-      if (!outputs[j].second.empty() && gs::sameFile(path, outputs[j].second))
-        return fail(kBadInput, std::string(option) + " and " + outputs[j].first +
-                                   " name the same file " + named(path));
-  }
+  const std::vector<gs::cli::FileOption> outputs = {{"--trace", o.tracePath},
+                                                    {"--gif", o.gifPath},
+                                                    {"--record", o.recordPath},
+                                                    {"--frames", o.framesDir}};
+  if (const auto clash = gs::cli::overwrittenFile(inputs, outputs, named))
+    return fail(kBadInput, *clash);
 
   std::vector<gs::KeyEvent> keyEvents;
   if (keysGiven) {

@@ -8,10 +8,6 @@
 
 namespace gs {
 
-// True when the two paths name one file: the same existing file, or the same spelling once made
-// absolute.
-bool sameFile(const std::string& a, const std::string& b);
-
 class StagedFile {
  public:
   StagedFile() = default;
