@@ -1,10 +1,15 @@
 // GRAVELSPRINT on the real machine.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/game_flow.h"
 #include "platform/keyboard.h"
@@ -12,6 +17,7 @@
 #include "platform/record/recording_hosts.h"
 #include "platform/sdl/game_options.h"
 #include "platform/sdl/sdl_host.h"
+#include "tools/cli/file_names.h"
 #include "tools/trace/trace.h"
 
 namespace {
@@ -71,6 +77,21 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
   return gs::cli::kExitOk;
 }
 
+// Whether path can be written, found without emptying it; a file made only to find out is
+// removed again. The reason in error when it cannot.
+bool canWrite(const std::string& path, std::string& error) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (f == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(path, ec);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,27 +101,16 @@ int main(int argc, char** argv) {
   if (const auto status = gs::cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
     return *status;
 
-  // The files are opened before the window, so that a file that cannot be written or read is a
-  // bad command line, found before anything opens.
-  std::ofstream traceFile;
-  if (!options.tracePath.empty()) {
-    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
-                   options.tracePath.c_str());
-      return gs::cli::kExitBadUsage;
-    }
-  }
-  // A recording is written as the game goes, each half second of play at once, so a crash
-  // keeps what was played.
-  gs::FileSink recordSink;
-  if (!options.recordPath.empty()) {
-    std::string error;
-    if (!recordSink.open(options.recordPath, error)) {
-      std::fprintf(stderr, "gravelsprint: cannot write the recording %s: %s (see --help)\n",
-                   options.recordPath.c_str(), error.c_str());
-      return gs::cli::kExitBadUsage;
-    }
+  // The files are checked before the window, so that a file that cannot be written or read is
+  // a bad command line, found before anything opens; and all of them before any output is made
+  // or emptied, so that a refused command line leaves every file as it was.
+  const std::vector<gs::cli::FileOption> inputs = {{"--replay", options.replayPath}};
+  const std::vector<gs::cli::FileOption> outputs = {{"--trace", options.tracePath},
+                                                    {"--record", options.recordPath}};
+  if (const auto clash =
+          gs::cli::overwrittenFile(inputs, outputs, [](const std::string& p) { return p; })) {
+    std::fprintf(stderr, "gravelsprint: %s (see --help)\n", clash->c_str());
+    return gs::cli::kExitBadUsage;
   }
   std::optional<gs::RecordingReader> recording;
   if (!options.replayPath.empty()) {
@@ -111,6 +121,31 @@ int main(int argc, char** argv) {
       return gs::cli::kExitBadUsage;
     }
   }
+  const auto traceRefused = [&] {
+    std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
+                 options.tracePath.c_str());
+    return gs::cli::kExitBadUsage;
+  };
+  const auto recordRefused = [&](const std::string& error) {
+    std::fprintf(stderr, "gravelsprint: cannot write the recording %s: %s (see --help)\n",
+                 options.recordPath.c_str(), error.c_str());
+    return gs::cli::kExitBadUsage;
+  };
+  std::string error;
+  if (!options.tracePath.empty() && !canWrite(options.tracePath, error)) return traceRefused();
+  if (!options.recordPath.empty() && !canWrite(options.recordPath, error))
+    return recordRefused(error);
+
+  std::ofstream traceFile;
+  if (!options.tracePath.empty()) {
+    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
+    if (!traceFile) return traceRefused();
+  }
+  // A recording is written as the game goes, each half second of play at once, so a crash
+  // keeps what was played.
+  gs::FileSink recordSink;
+  if (!options.recordPath.empty() && !recordSink.open(options.recordPath, error))
+    return recordRefused(error);
 
   int status = gs::cli::kExitOk;
   try {

@@ -65,6 +65,61 @@ check 2 err "$g --mute: 'loud' is not a value it takes $see" -- "$game" --mute=l
 check 2 err "$g --trace needs a value (FILE) $see" -- "$game" --trace
 check 2 err "$g cannot write the trace file $work/no/such/dir/t.jsonl $see" -- \
   "$game" --trace "$work/no/such/dir/t.jsonl"
+check 2 err "$g --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$game" --key-repeat fast
+check 2 err "$g --key-repeat: '0,0' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$game" --key-repeat 0,0
+check 2 err "$g --key-repeat excludes --replay $see" -- "$game" --replay "$work/r.rec" --key-repeat system
+check 2 err "$g --record excludes --replay $see" -- "$game" --replay "$work/r.rec" --record "$work/r2.rec"
+
+# A refused command line leaves every file as it was: no output may name an input or another
+# output, and every file is checked before any output is made or emptied.
+"$sim" --until 1 --record "$work/copy.rec" || { echo "FAIL: the simulator made no recording" >&2; failures=$((failures + 1)); }
+echo '{"ev":"an older trace"}' >"$work/old.jsonl"
+echo "6 n" >"$work/notrec"
+: >"$work/empty.rec"
+kept_files=(copy.rec old.jsonl notrec empty.rec)
+for f in "${kept_files[@]}"; do cp "$work/$f" "$work/$f.before"; done
+# check_kept STATUS STREAM FIRST_LINE -- COMMAND...: as check, and then the files above are as
+# they were and no new.* file was made (a file changed is put back for the next case).
+check_kept() {
+  check "$@"
+  shift 4
+  local f
+  for f in "${kept_files[@]}"; do
+    if ! cmp -s "$work/$f" "$work/$f.before"; then
+      echo "FAIL: ${*##*/}: $f changed to $(wc -c <"$work/$f" 2>/dev/null || echo no) bytes" >&2
+      failures=$((failures + 1))
+      cp "$work/$f.before" "$work/$f"
+    fi
+  done
+  for f in "$work"/new.*; do
+    [ ! -e "$f" ] || { echo "FAIL: ${*##*/}: left $f behind" >&2; failures=$((failures + 1)); rm -f "$f"; }
+  done
+}
+rec=$work/copy.rec
+check_kept 2 err "$g --trace names the --replay file $rec; it would be overwritten $see" -- \
+  "$game" --replay "$rec" --trace "$rec"
+check_kept 2 err "$g --trace names the --replay file $rec; it would be overwritten $see" -- \
+  "$game" --trace "$work/./copy.rec" --replay "$rec"
+check_kept 2 err "$g --record and --trace name the same file $work/old.jsonl $see" -- \
+  "$game" --record "$work/old.jsonl" --trace "$work/old.jsonl"
+check_kept 2 err "$g --record and --trace name the same file $work/new.x $see" -- \
+  "$game" --record "$work/new.x" --trace "$work/new.x"
+check_kept 2 err "$g $work/notrec is not a GRAVELSPRINT recording" -- \
+  "$game" --replay "$work/notrec" --trace "$work/new.jsonl"
+check_kept 2 err "$g $work/notrec is not a GRAVELSPRINT recording" -- \
+  "$game" --replay "$work/notrec" --trace "$work/old.jsonl"
+check_kept 2 err "$g $work/empty.rec is empty, not a GRAVELSPRINT recording" -- \
+  "$game" --replay "$work/empty.rec" --trace "$work/new.jsonl"
+check_kept 2 err "$g $work/missing.rec cannot be read: No such file or directory" -- \
+  "$game" --replay "$work/missing.rec" --trace "$work/old.jsonl"
+check_kept 2 err "$g $work is a directory, not a recording" -- \
+  "$game" --replay "$work" --trace "$work/new.jsonl"
+check_kept 2 err "$g cannot write the recording $work/no/such/r.rec: No such file or directory $see" -- \
+  "$game" --trace "$work/old.jsonl" --record "$work/no/such/r.rec"
+check_kept 2 err "$g cannot write the recording $work/no/such/r.rec: No such file or directory $see" -- \
+  "$game" --trace "$work/new.jsonl" --record "$work/no/such/r.rec"
+check_kept 2 err "$g cannot write the trace file $work/no/such/t.jsonl $see" -- \
+  "$game" --record "$work/new.rec" --trace "$work/no/such/t.jsonl"
 # Good command lines get as far as looking for a display.
 nodisplay="$g no display found (only SDL's invisible 'offscreen' driver is available); run the game from a desktop session"
 check 1 err "$nodisplay" -- "$game"
