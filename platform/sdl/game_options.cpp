@@ -65,9 +65,9 @@ const cli::Manual& gameManual() {
                    "display while running"},
                   {"2",
                    "bad usage: an unknown option, a missing or malformed value, an extra "
-                   "argument, a trace or recording file that cannot be written, or a file to "
-                   "replay that is not a whole recording or whose session the game does not "
-                   "follow"},
+                   "argument, a trace or recording file that cannot be written or that names "
+                   "another file of the command line, or a file to replay that is not a whole "
+                   "recording or whose session the game does not follow"},
               },
           },
       },
