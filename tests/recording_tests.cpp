@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,10 +294,6 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
       {"format version 300", withBlocks(headerBytes({300, here, "pc"})),
        "is a recording of format version 300; this build reads version 1"},
       {"header damaged", flip(header - 5), "has a corrupt header"},
-      {"another game version", withBlocks(headerBytes({1, "0.9.0", "pc"})),
-       "was recorded by GRAVELSPRINT 0.9.0; this is " + here},
-      {"another game version, with a line end", withBlocks(headerBytes({1, "0.9\n\x1b[2J", "pc"})),
-       "was recorded by GRAVELSPRINT 0.9??[2J; this is " + here},
       {"unknown key repeat", withBlocks(headerBytes({1, here, "fast"})),
        "has an unknown key repeat setting"},
       {"cut inside the first block", good.substr(0, header + 3),
@@ -322,6 +319,48 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
   }
   std::string error;
   EXPECT_TRUE(RecordingReader::open(good, error)) << error;
+}
+
+// A newer or older game of the same format replays the session; whether the game still plays it
+// the same is for the replay to find, as it finds any session that does not follow.
+TEST(Recording, AnotherGameVersionReplaysWithANoteThatNamesBoth) {
+  const std::string good = recorded();
+  const std::string here(gameVersion());
+  const auto relabelled = [](const std::string& bytes, const RecordingHeader& h) {
+    return headerBytes(h) + bytes.substr(blockStarts(bytes).front());
+  };
+  RecordingReader own = openOk(good);
+  EXPECT_EQ(otherGameVersion(own.header()), std::nullopt);
+  const Replayed mine = replay(own);
+  ASSERT_EQ(mine.failure, "");
+
+  struct Case {
+    std::string version;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"0.9.0", "0.9.0"},
+      {here + ".1", here + ".1"},
+      {"0.9\n\x1b[2J", "0.9??[2J"},  // what the file holds never reaches the terminal raw
+  };
+  for (const Case& c : cases) {
+    RecordingReader other = openOk(relabelled(good, {1, c.version, "pc"}));
+    EXPECT_EQ(other.header().gameVersion, c.version);
+    EXPECT_EQ(otherGameVersion(other.header()),
+              "was recorded by GRAVELSPRINT " + c.shown + "; replaying it with " + here);
+    const Replayed again = replay(other);
+    EXPECT_EQ(again.failure, "") << c.shown;
+    EXPECT_EQ(again.run.trace, mine.run.trace) << c.shown;
+    EXPECT_EQ(again.run.shown, mine.run.shown) << c.shown;
+  }
+
+  // Held keys played with the PC's repeats, labelled as the system's and as another version:
+  // the replay leaves the session, and says so as for this version's own recordings.
+  StringSink held;
+  recordScript("6 n\n9.6 hold up 3\n", 20, held);
+  RecordingReader strayed = openOk(relabelled(held.bytes(), {1, "0.9.0", "system"}));
+  const Replayed lost = replay(strayed);
+  EXPECT_EQ(lost.failure.rfind("does not follow the game", 0), 0U) << lost.failure;
 }
 
 TEST(Recording, AReplayThatLeavesTheRecordingSaysSo) {

@@ -179,6 +179,11 @@ int run(int argc, char** argv) {
   if (!o.recordPath.empty() && !recordSink.open(out.record.writePath(), error))
     return fail(kBadInput, "cannot write the recording " + named(o.recordPath) + ": " + error);
 
+  // Said once the command line has passed, so that a refused one stays one line.
+  if (recording)
+    if (const auto note = gs::otherGameVersion(recording->header()))
+      std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << *note << '\n';
+
   // The hosts, from the outside in: the simulated machine; a replay in front of it; a recorder;
   // the GIF's tap nearest the game.
   const bool replaying = recording.has_value();

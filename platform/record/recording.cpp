@@ -208,6 +208,12 @@ std::string_view gameVersion() {
   return GS_GAME_VERSION;
 }
 
+std::optional<std::string> otherGameVersion(const RecordingHeader& header) {
+  if (header.gameVersion == gameVersion()) return std::nullopt;
+  return "was recorded by GRAVELSPRINT " + shown(header.gameVersion) + "; replaying it with " +
+         std::string(gameVersion());
+}
+
 double ClockGuess::guess() const {
   // A wait that returned on time leaves the clock just past what it waited for; one that ended
   // early (a key, a quit) or was already past is guessed from the last reading.
@@ -372,11 +378,6 @@ std::optional<RecordingReader> RecordingReader::open(std::string bytes, std::str
   if (headerCrc != crc32(reinterpret_cast<const std::uint8_t*>(b.data()) + kMagic.size(),
                          headerEnd - kMagic.size())) {
     error = "has a corrupt header";
-    return std::nullopt;
-  }
-  if (r.header_.gameVersion != gameVersion()) {
-    error = "was recorded by GRAVELSPRINT " + shown(r.header_.gameVersion) + "; this is " +
-            std::string(gameVersion()) + ", which would not replay it the same";
     return std::nullopt;
   }
   if (!parseKeyRepeat(r.header_.keyRepeat)) {

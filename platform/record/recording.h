@@ -30,6 +30,12 @@ struct RecordingHeader {
 // This build's version, which it writes into the recordings it makes.
 std::string_view gameVersion();
 
+// A recording made by another version of the game (of this format) is replayed all the same:
+// most versions play a session alike, and one that does not is found as the replay leaves the
+// session. For such a recording, the note to show after the file's name, "was recorded by
+// GRAVELSPRINT 1.0.1; replaying it with 1.0.0"; nothing for this version's own.
+std::optional<std::string> otherGameVersion(const RecordingHeader& header);
+
 // Where the writer's bytes go: each call hands over whole blocks, so a sink that writes at once
 // leaves a file that ends on a block boundary whenever the program is killed.
 class ByteSink {

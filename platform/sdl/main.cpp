@@ -147,6 +147,11 @@ int main(int argc, char** argv) {
   if (!options.recordPath.empty() && !recordSink.open(options.recordPath, error))
     return recordRefused(error);
 
+  // Said once the command line has passed, so that a refused one stays one line.
+  if (recording)
+    if (const auto note = gs::otherGameVersion(recording->header()))
+      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
+
   int status = gs::cli::kExitOk;
   try {
     gs::SdlHost host(hostSettings(options));

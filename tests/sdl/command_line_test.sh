@@ -120,11 +120,31 @@ check_kept 2 err "$g cannot write the recording $work/no/such/r.rec: No such fil
   "$game" --trace "$work/new.jsonl" --record "$work/no/such/r.rec"
 check_kept 2 err "$g cannot write the trace file $work/no/such/t.jsonl $see" -- \
   "$game" --record "$work/new.rec" --trace "$work/no/such/t.jsonl"
+
+# A recording of another game version of the same format replays, with one line that names
+# both versions: copy.rec under a header that says 0.9.0 (and pc, the key repeat it was made
+# with), its CRC-32 made again by gzip, whose trailer holds the same one.
+printf '\001\0050.9.0\002pc' >"$work/old-header"
+{
+  head -c 8 "$rec"
+  cat "$work/old-header"
+  gzip -c "$work/old-header" | tail -c 8 | head -c 4
+  tail -c +$((17 + $(od -An -tu1 -j9 -N1 "$rec") + 1)) "$rec"
+} >"$work/old.rec"
+other="was recorded by GRAVELSPRINT 0.9.0; replaying it with $version"
+
 # Good command lines get as far as looking for a display.
 nodisplay="$g no display found (only SDL's invisible 'offscreen' driver is available); run the game from a desktop session"
 check 1 err "$nodisplay" -- "$game"
 check 1 err "$nodisplay" -- "$game" --scale 99999999999 --volume 50 --volume 60 --fullscreen
 check 1 err "$nodisplay" -- "$game" --mute --trace "$work/t.jsonl"
+# The window says so before it looks for a display.
+run "$game" --replay "$work/old.rec"
+status=$?
+if ! { [ "$status" -eq 1 ] && [ "$(cat "$work/err")" == "$g $work/old.rec $other"$'\n'"$nodisplay" ]; }; then
+  echo "FAIL: gravelsprint --replay old.rec: status $status, said $(cat "$work/err")" >&2
+  failures=$((failures + 1))
+fi
 
 s="$(basename "$sim"):"
 check 0 out "Usage: gravelsprint-sim [OPTION]..." -- "$sim" --help
@@ -134,6 +154,12 @@ check 2 err "$s --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see"
 check 2 err "$s --frames-every requires --frames $see" -- "$sim" --frames-every 2
 check 2 err "$s cannot write the trace file $work/no/such/dir/t.jsonl: No such file or directory" -- \
   "$sim" --trace "$work/no/such/dir/t.jsonl"
+check 0 err "$s $work/old.rec $other" -- "$sim" --replay "$work/old.rec" --trace "$work/other.jsonl"
+check 0 out "" -- "$sim" --replay "$rec" --trace "$work/copy.jsonl"
+if ! { [ -s "$work/copy.jsonl" ] && cmp -s "$work/other.jsonl" "$work/copy.jsonl"; }; then
+  echo "FAIL: gravelsprint-sim: another version's recording replays to another trace" >&2
+  failures=$((failures + 1))
+fi
 
 # The manual pages: no warnings from groff, and every option of --help in them, in its order.
 for pair in "$game:$game_manual" "$sim:$sim_manual"; do
