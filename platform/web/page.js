@@ -107,26 +107,40 @@ Module.gsPage = (function () {
   // nearest-neighbour scaling does with no drawing of ours.
   let whole = false;
 
-  // The picture covers its box in device pixels. At whole multiples the browser scales the
-  // 320x200 canvas itself. Otherwise the page is enlarged by whole numbers with
-  // nearest-neighbour to just inside the box, and the browser's linear filter takes that the
-  // rest of the way: every source row and column comes out the same size, with a blended
-  // device pixel or two at its edges, so the scrolling road does not shimmer as an uneven
-  // stretch would make it. The page draws once a picture; the last step costs it nothing.
-  function placePicture(x, y, cssWidth) {
+  // The picture goes where the window's goes in a window of the box's size in device pixels,
+  // by the layout both share (the game's module has it): 4:3, centred, and enlarged by whole
+  // numbers with nearest-neighbour to just beyond its size, the browser's linear filter taking
+  // it the rest of the way. Every source row and column comes out the same size, with a
+  // blended device pixel or two at its edges, so the scrolling road does not shimmer as an
+  // uneven stretch would make it. At whole multiples the browser scales the 320x200 canvas
+  // itself. The page draws once a picture; the last step costs it nothing.
+  let box = null;
+  let started = false;
+  function placePicture(x, y, cssWidth, cssHeight) {
+    box = [x, y, cssWidth, cssHeight];
+    // (Not before the game starts: its module lays the picture out.)
+    if (!started) return;
+    const layoutView = Module['_gs_layout_view'];
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(kWidth, Math.round(cssWidth * ratio));
-    const height = Math.max(kHeight, Math.round(width / kAspect));
-    whole = width % kWidth === 0 && height % kHeight === 0;
-    const backingWidth = kWidth * (whole ? 1 : Math.floor(width / kWidth));
-    const backingHeight = kHeight * (whole ? 1 : Math.floor(height / kHeight));
+    const outWidth = Math.max(1, Math.round(cssWidth * ratio));
+    const outHeight = Math.max(1, Math.round(cssHeight * ratio));
+    const field = (n) => layoutView(outWidth, outHeight, n);
+    const px = field(0);
+    const py = field(1);
+    const width = field(2);
+    const height = field(3);
+    const scaleX = field(4);
+    const scaleY = field(5);
+    whole = width === kWidth * scaleX && height === kHeight * scaleY;
+    const backingWidth = kWidth * (whole ? 1 : scaleX);
+    const backingHeight = kHeight * (whole ? 1 : scaleY);
     if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
       canvas.width = backingWidth;
       canvas.height = backingHeight;
     }
     canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
-    Object.assign(canvas.style, {left: x + 'px', top: y + 'px', width: width / ratio + 'px',
-      height: height / ratio + 'px'});
+    Object.assign(canvas.style, {left: x + px / ratio + 'px', top: y + py / ratio + 'px',
+      width: width / ratio + 'px', height: height / ratio + 'px'});
     status.scaling = whole ? 'browser' : `${backingWidth}x${backingHeight} to ${width}x${height}`;
     draw();
   }
@@ -294,8 +308,7 @@ Module.gsPage = (function () {
     status.touch = touchShown;
     padLeft.hidden = padRight.hidden = !touchShown;
     if (!touchShown) {
-      const pw = Math.min(w, h * kAspect);
-      placePicture((w - pw) / 2, (h - pw / kAspect) / 2, pw);
+      placePicture(0, 0, w, h);
       return;
     }
     // Thumb-sized keys, as large as the short side of the screen allows.
@@ -305,12 +318,12 @@ Module.gsPage = (function () {
     const size = (pad, x, y) => Object.assign(pad.style, {left: x + 'px', top: y + 'px',
       gridTemplateColumns: `repeat(6, ${k / 2}px)`, gridAutoRows: k + 'px'});
     if (beside >= below) {
-      placePicture(3 * k + (w - 6 * k - beside) / 2, (h - beside / kAspect) / 2, beside);
+      placePicture(3 * k, 0, w - 6 * k, h);
       size(padLeft, 0, (h - kLeftRows * k) / 2);
       size(padRight, w - 3 * k, (h - kRightRows * k) / 2);
     } else {
       const ph = below / kAspect;
-      placePicture((w - below) / 2, 0, below);
+      placePicture(0, 0, w, ph);
       const top = ph + (h - ph - kRightRows * k) / 2;
       size(padLeft, w / 2 - 3 * k - (w / 2 - 3 * k) / 2, top);
       size(padRight, w / 2 + (w / 2 - 3 * k) / 2, top);
@@ -404,6 +417,8 @@ Module.gsPage = (function () {
     listen(true);
     el('ended').hidden = true;
     canvas.hidden = false;
+    started = true;
+    if (box) placePicture(box[0], box[1], box[2], box[3]);
     updatePause();
   }
 

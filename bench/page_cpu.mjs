@@ -1,0 +1,88 @@
+// What the web page costs the machine, as a player's browser would spend it: the CPU time of
+// the whole browser (every one of its processes, read from /proc) over a stretch of the idle
+// main menu and of a race, as a share of one core, on a desktop-sized window and a phone's, and
+// what the browser spends with a blank page, for comparison.
+//
+// Usage: node page_cpu.mjs PAGE_DIR [SECONDS]
+
+import {readdirSync, readFileSync} from 'node:fs';
+import {isMainMenu, isRace, launch, serve, waitForScreen} from './page_tools.mjs';
+
+const [pageDir, secondsArg] = process.argv.slice(2);
+if (!pageDir) {
+  console.error('usage: node page_cpu.mjs PAGE_DIR [SECONDS]');
+  process.exit(2);
+}
+const seconds = Number(secondsArg || 20);
+const kTicksPerSecond = 100;  // USER_HZ on Linux
+
+// utime + stime of every descendant of a process, in clock ticks: here the browser's
+// processes, which this script started (and nothing else).
+function treeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    // The command name is in parentheses and may hold spaces; the fields follow it.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parent.set(Number(name), Number(fields[1]));
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = parent.get(pid) || 0; p > 1; p = parent.get(p) || 0) {
+      if (p === root) {
+        total += t;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+async function share(pid, page, what) {
+  const t0 = treeTicks(pid);
+  const start = performance.now();
+  await page.waitForTimeout(seconds * 1000);
+  const wall = (performance.now() - start) / 1000;
+  const used = (treeTicks(pid) - t0) / kTicksPerSecond;
+  console.log(`${what}: ${(100 * used / wall).toFixed(1)} % of a core over ${wall.toFixed(1)} s`);
+}
+
+async function measure(browser, url, what, options) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForScreen(page, isMainMenu, 'the main menu', 60000);
+  // (The sound starts on the first key, as for a player.)
+  await page.keyboard.press('Shift');
+  await share(process.pid, page, `${what}, idle main menu`);
+  await page.keyboard.press('n');
+  await waitForScreen(page, isRace, 'the race', 30000);
+  // A tap of Up every second keeps the car going, stopping and starting.
+  const driving = setInterval(() => page.keyboard.press('ArrowUp').catch(() => {}), 1000);
+  await share(process.pid, page, `${what}, race`);
+  clearInterval(driving);
+  await context.close();
+}
+
+const server = await serve(pageDir);
+const browser = await launch();
+try {
+  // What the browser spends on its own, with a blank page open.
+  const blank = await browser.newContext({viewport: {width: 1280, height: 720}});
+  await share(process.pid, await blank.newPage(), 'the browser alone, a blank page');
+  await blank.close();
+  await measure(browser, server.url, 'desktop 1280x720', {viewport: {width: 1280, height: 720}});
+  await measure(browser, server.url, 'phone 390x844', {viewport: {width: 390, height: 844},
+    deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+} finally {
+  await browser.close();
+  server.close();
+}
