@@ -26,6 +26,7 @@ const cli::Manual& gameManual() {
               {"Only lower-case letters act on the menus. In Setup and the Garage what you type "
                "shows once Enter is pressed. The settings last until the game ends."},
               {
+                  {"title", "a key cuts the pause it comes in short; the main menu then takes it"},
                   {"main menu", "n new race, s Setup (difficulty), g Garage (car), e exit"},
                   {"Setup",
                    "type the difficulty (0 to 6; 7 and 8 are taken too), Backspace edits, "
