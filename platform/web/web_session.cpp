@@ -218,6 +218,9 @@ bool playPageSession(WebHost& host) {
     std::string error;
     std::optional<RecordingReader> reader = RecordingReader::open(std::move(bytes), error);
     if (reader) {
+      // Another version of the game most likely plays it alike; the player is told all the same.
+      if (const auto note = otherGameVersion(reader->header()))
+        gs_share_message((fileName + " " + *note).c_str());
       gs_share_replay_ready();
       ReplayOptions options;
       options.realTime = true;

@@ -11,6 +11,7 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {crc32} from 'node:zlib';
 import {
   differences, isGameOver, isMainMenu, isRace, isStartPicture, launch, readFrame, readScreen,
   replayRecording, serve, waitForScreen,
@@ -162,6 +163,8 @@ async function playThrough(page) {
 // The title, a race with the throttle and the wheel, given up, the end screen and back to the
 // menu.
 const kSimSession = ['6.5 n', '7.5 hold up 3', '9 hold right 1.5', '12 esc', '14 m', '15.5 e'];
+// The game's version, as the simulator gives it.
+const kVersion = execFileSync(sim, ['--version'], {encoding: 'utf8'}).trim().split(' ').pop();
 const kFinishedRace = fileURLToPath(new URL('finished_race.keys', import.meta.url));
 
 async function recordingInPage(browser, server, recording, name, where) {
@@ -345,6 +348,20 @@ async function gamePad(browser, server) {
 }
 
 // --- bad recordings and addresses ------------------------------------------------------------
+// The recording as another version of the game would have made it: the same session, the
+// header's game version (after the magic, the format version and the version's length) changed,
+// its CRC made anew.
+function otherVersionOf(good) {
+  const old = Buffer.from(good);
+  const at = 10;
+  const length = old[9];
+  if (old.toString('latin1', at, at + length) !== kVersion) throw new Error('unexpected header');
+  old.write('0.9.0'.padEnd(length, '0'), at, 'latin1');
+  const repeatEnd = at + length + 1 + old[at + length];
+  old.writeUInt32LE(crc32(old.subarray(8, repeatEnd)), repeatEnd);
+  return old;
+}
+
 function badFiles(good) {
   const flipped = Buffer.from(good);
   flipped[flipped.length - 10] ^= 0x40;
@@ -371,6 +388,25 @@ const kBadCases = [
   ['a scheme', 'javascript:alert(1)', /is refused/, false],
   ['a data address', 'data:application/octet-stream;base64,R1NSRUMNChoB', /is refused/, false],
 ];
+
+// Another version of the game most likely plays a session alike: it replays, and the page says
+// whose it is.
+async function otherVersion(browser, server) {
+  const {context, page, errors} = await newPage(browser, server, '?replay=rec/old.rec');
+  try {
+    const s = await waitFor(page, 'the replay to offer to start', (x) => x.replay !== 'none');
+    await page.keyboard.press('Shift');
+    const playing = await waitFor(page, 'the replay to play', (x) => x.replay === 'playing')
+        .then(() => true, () => false);
+    check('a recording of another game version: one line says so, and it replays',
+        s.replay === 'waiting' && playing && s.messageShown && errors.length === 0 &&
+        new RegExp(`^old\\.rec was recorded by GRAVELSPRINT 0\\.9\\.0.*; replaying it with ` +
+            `${kVersion.replace(/\./g, '\\.')}$`).test(s.message),
+        `"${s.message}", ${s.replay}`);
+  } finally {
+    await context.close();
+  }
+}
 
 async function badRecordings(browser, server) {
   for (const [what, file, expected, fetched] of kBadCases) {
@@ -461,7 +497,7 @@ async function main() {
   execFileSync(sim, ['--keys', kFinishedRace, '--start-time', '1000', '--record', finish]);
   const extra = {'/rec/sim.rec': recording, '/rec/finish.rec': finish};
   if (windowRecording) extra['/rec/window.rec'] = windowRecording;
-  for (const [name, bytes] of Object.entries(badFiles(good))) {
+  for (const [name, bytes] of Object.entries({...badFiles(good), 'old.rec': otherVersionOf(good)})) {
     const file = path.join(work, name);
     writeFileSync(file, bytes);
     extra[`/rec/${name}`] = file;
@@ -483,6 +519,7 @@ async function main() {
     await pageSessionInSim(browser, server);
     await gamePad(browser, server);
     await badRecordings(browser, server);
+    await otherVersion(browser, server);
     await dropped(browser, server, good);
   } finally {
     await browser.close();
