@@ -540,13 +540,17 @@ async function phone(browser, server) {
     check(`${where}: taps start a race and drive it`, isRace(race.screen) &&
         distanceCells(race.screen) !== distanceCells(standing));
 
-    // Held, an on-screen key repeats as the PC's keyboard did: the car speeds up.
+    // Held, an on-screen key repeats as the PC's keyboard did: the game takes a press at once,
+    // the next half a second later and then one every 1/10.9 s (counted in the recording's
+    // replay below), and the car speeds up.
     const before = await readScreen(page);
+    const holdFrom = (await status(page)).time;
     await tap('\u2191', 1500);
+    const holdTo = (await status(page)).time;
     const after = await readScreen(page);
     // The speed and its unit close the bottom line.
     const speed = (sc) => region(sc, 200, 176, 319, 183);
-    check(`${where}: a held key repeats`, isRace(after) && speed(after) !== speed(before));
+    const spedUp = isRace(after) && speed(after) !== speed(before);
     await tap('Esc');
     await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
     await page.screenshot({path: path.join(outDir, 'web-phone.png')});
@@ -560,6 +564,19 @@ async function phone(browser, server) {
       const off = await offFromSim(page, recorded, seen);
       check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
     }
+    // The race takes a waiting press at its next frame, and on a busy machine the page's frames
+    // come late, so the gaps are the model's to within a few frames: a first one of about half
+    // a second, then about 1/10.9 s, not the browser's own repeat or none.
+    const ups = recorded.events.filter((e) => e.ev === 'key' && e.key === 'up' &&
+        e.t >= holdFrom && e.t < holdTo + 0.1).map((e) => e.t - holdFrom);
+    const gaps = ups.slice(1).map((t, i) => t - ups[i]);
+    const rest = gaps.slice(1).sort((a, b) => a - b);
+    const median = rest.length ? rest[Math.floor(rest.length / 2)] : 0;
+    check(`${where}: a held key repeats`, ups.length >= 10 && gaps[0] > 0.3 && gaps[0] < 0.65 &&
+        median > 0.07 && median < 0.12,
+    `${ups.length} presses in ${(holdTo - holdFrom).toFixed(2)} s, the first gap ` +
+        `${(gaps[0] || 0).toFixed(3)} s, the rest ${gaps.slice(1).map((g) => g.toFixed(3)).join(' ')}` +
+        `; the speed shown ${spedUp ? 'changed' : 'did not change'}`);
   } catch (e) {
     await page.screenshot({path: path.join(outDir, 'web-phone-failure.png')}).catch(() => {});
     throw e;
