@@ -70,12 +70,36 @@ Module.gsPage = (function () {
   channel.port1.onmessage = () => soon.shift()();
   let wakeOnKey = null;
 
+  // For a while after a touch starts the browser holds timers back (measured in Chromium: up
+  // to 107 ms, where messages still come within 10 ms), to keep a scroll smooth; the game would
+  // stand still for as long, and a tap would reach it late. So for that while the wait in
+  // progress is also watched from message to message and ends on time. (This keeps a core busy
+  // for that while; it comes only with a touch.)
+  const kTimersHeldAfterTouchMs = 150;
+  let touchedUntil = -Infinity;
+  // The wait in progress: when it ends, and what ends it.
+  let waitEnd = 0;
+  let waitDone = null;
+  const watch = new MessageChannel();
+  watch.port1.onmessage = () => {
+    if (!waitDone) return;
+    const now = performance.now();
+    if (now >= waitEnd) waitDone();
+    else if (now < touchedUntil) watch.port2.postMessage(0);
+  };
+  function touchStarted() {
+    const watching = performance.now() < touchedUntil;
+    touchedUntil = performance.now() + kTimersHeldAfterTouchMs;
+    if (waitDone && !watching) watch.port2.postMessage(0);
+  }
+
   function wait(ms, endOnKey) {
     return new Promise((resolve) => {
       let timer = 0;
       const done = () => {
         clearTimeout(timer);
         if (wakeOnKey === done) wakeOnKey = null;
+        if (waitDone === done) waitDone = null;
         resolve();
       };
       const begin = () => {
@@ -84,6 +108,9 @@ Module.gsPage = (function () {
           return;
         }
         timer = setTimeout(done, ms);
+        waitDone = done;
+        waitEnd = performance.now() + ms;
+        if (waitEnd - ms < touchedUntil) watch.port2.postMessage(0);
       };
       if (endOnKey) wakeOnKey = done;
       if (ms >= kHeldBackMs) {
@@ -296,7 +323,10 @@ Module.gsPage = (function () {
     layout();
   }
   window.addEventListener('pointerdown', (e) => {
-    if (e.pointerType === 'touch') showTouchKeys(true);
+    if (e.pointerType === 'touch') {
+      touchStarted();
+      showTouchKeys(true);
+    }
     startAudio();
   });
 

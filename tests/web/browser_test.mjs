@@ -548,6 +548,17 @@ async function phone(browser, server) {
     await tap('\u2191', 1500);
     const holdTo = (await status(page)).time;
     const after = await readScreen(page);
+    const keyLog = await page.evaluate(() => window.gravelsprintPage.keys.slice());
+    const held = keyLog.filter((k) => k.code === 'ArrowUp' && k.time >= holdFrom &&
+        k.time <= holdTo);
+    // A tap reaches the game at its next look at the keyboard, a frame or a refresh later: the
+    // browser's holding timers back after a touch must not hold the game back with them.
+    const lags = keyLog.filter((k) => k.touch && k.kind === 'down' && k.taken !== null)
+        .map((k) => 1000 * (k.taken - k.time)).sort((x, y) => x - y);
+    const lag = lags.length ? lags[Math.floor(lags.length / 2)] : Infinity;
+    check(`${where}: taps reach the game at once`, lags.length >= 10 && lag < 40,
+        `${lags.length} taps, taken ${lag.toFixed(1)} ms after the touch (median), the longest ` +
+            `${lags.length ? lags[lags.length - 1].toFixed(1) : '-'} ms`);
     // The speed and its unit close the bottom line.
     const speed = (sc) => region(sc, 200, 176, 319, 183);
     const spedUp = isRace(after) && speed(after) !== speed(before);
@@ -564,19 +575,23 @@ async function phone(browser, server) {
       const off = await offFromSim(page, recorded, seen);
       check(`${where}: ${name} looks as in the simulator`, off === 0, `${off} pixels differ`);
     }
-    // The race takes a waiting press at its next frame, and on a busy machine the page's frames
-    // come late, so the gaps are the model's to within a few frames: a first one of about half
-    // a second, then about 1/10.9 s, not the browser's own repeat or none.
+    // The page hands the game one key down and one key up; the game takes a press at once, the
+    // next half a second later and then one every 1/10.9 s: 12 or 13 in the hold. (Counted to
+    // the Esc: where the car runs into something the game stands still for the crash, and the
+    // presses made meanwhile wait in the keyboard's buffer.)
+    const downs = held.filter((k) => k.kind === 'down');
+    const releases = held.filter((k) => k.kind === 'up');
+    const heldFor = downs.length && releases.length ? releases[0].time - downs[0].time : 0;
+    const escAt = recorded.events.find((e) => e.ev === 'key' && e.key === 'esc' && e.t > holdFrom);
     const ups = recorded.events.filter((e) => e.ev === 'key' && e.key === 'up' &&
-        e.t >= holdFrom && e.t < holdTo + 0.1).map((e) => e.t - holdFrom);
-    const gaps = ups.slice(1).map((t, i) => t - ups[i]);
-    const rest = gaps.slice(1).sort((a, b) => a - b);
-    const median = rest.length ? rest[Math.floor(rest.length / 2)] : 0;
-    check(`${where}: a held key repeats`, ups.length >= 10 && gaps[0] > 0.3 && gaps[0] < 0.65 &&
-        median > 0.07 && median < 0.12,
-    `${ups.length} presses in ${(holdTo - holdFrom).toFixed(2)} s, the first gap ` +
-        `${(gaps[0] || 0).toFixed(3)} s, the rest ${gaps.slice(1).map((g) => g.toFixed(3)).join(' ')}` +
-        `; the speed shown ${spedUp ? 'changed' : 'did not change'}`);
+        e.t >= holdFrom && (!escAt || e.t < escAt.t)).map((e) => e.t - holdFrom);
+    const expected = 2 + Math.floor((heldFor - 0.5) * 10.9);
+    check(`${where}: a held key repeats`, downs.length === 1 && releases.length === 1 &&
+        heldFor > 1.4 && Math.abs(ups.length - expected) <= 1,
+    `held ${heldFor.toFixed(3)} s (${downs.length} down, ${releases.length} up), ` +
+        `${ups.length} presses taken, ${expected} made; the first two ` +
+        `${(ups[1] - ups[0] || 0).toFixed(3)} s apart; the speed shown ` +
+        `${spedUp ? 'changed' : 'did not change'}`);
   } catch (e) {
     await page.screenshot({path: path.join(outDir, 'web-phone-failure.png')}).catch(() => {});
     throw e;
