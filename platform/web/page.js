@@ -142,11 +142,10 @@ Module.gsPage = (function () {
   // uneven stretch would make it. At whole multiples the browser scales the 320x200 canvas
   // itself. The page draws once a picture; the last step costs it nothing.
   let box = null;
-  let started = false;
   function placePicture(x, y, cssWidth, cssHeight) {
     box = [x, y, cssWidth, cssHeight];
     // (Not before the game starts: its module lays the picture out.)
-    if (!started) return;
+    if (status.games === 0) return;
     const layoutView = Module['_gs_layout_view'];
     const ratio = window.devicePixelRatio || 1;
     const outWidth = Math.max(1, Math.round(cssWidth * ratio));
@@ -447,7 +446,6 @@ Module.gsPage = (function () {
     listen(true);
     el('ended').hidden = true;
     canvas.hidden = false;
-    started = true;
     if (box) placePicture(box[0], box[1], box[2], box[3]);
     updatePause();
   }

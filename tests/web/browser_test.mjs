@@ -213,7 +213,7 @@ async function offFromSim(page, recorded, seen) {
   return least;
 }
 
-// Ends the game from a menu with "e" and saves the recording of what was played.
+// Once the game has ended, saves the recording of what was played from the end screen.
 async function saveRecording(page, name) {
   await page.waitForFunction(() => window.gravelsprintPage.share.recordingDone &&
       !document.getElementById('share-save').hidden, null, {timeout: kStepTimeoutMs});
@@ -540,9 +540,8 @@ async function phone(browser, server) {
     check(`${where}: taps start a race and drive it`, isRace(race.screen) &&
         distanceCells(race.screen) !== distanceCells(standing));
 
-    // Held, an on-screen key repeats as the PC's keyboard did: the game takes a press at once,
-    // the next half a second later and then one every 1/10.9 s (counted in the recording's
-    // replay below), and the car speeds up.
+    // Held, an on-screen key repeats as the PC's keyboard did (counted in the recording's
+    // replay below).
     const before = await readScreen(page);
     const holdFrom = (await status(page)).time;
     await tap('\u2191', 1500);

@@ -261,9 +261,7 @@ export function alignTones(tones, simTones) {
 }
 
 // Runs the simulator over the page's session: keys as the page took them, and tones as it
-// played them (host seconds) for the stretches that are races. Returns the trace as events,
-// and pictureAt(t): the file of the picture its screen showed at the page's host time t (made by
-// a second run that keeps only that one).
+// played them (host seconds) for the stretches that are races. Returns the trace as events.
 export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until}) {
   const keysFile = path.join(workDir, `${name}.keys`);
   const traceFile = path.join(workDir, `${name}.jsonl`);
@@ -291,33 +289,7 @@ export function replay(sim, workDir, name, {keys, tones, races, timeOfDay, until
     }
     if (!moved) break;
   }
-  // Page time to simulator time: the page's waits end a little late, so in a long race it falls
-  // behind by a fraction of a per cent; the same tone marks the same moment in both.
-  const simTones = events.filter((e) => e.ev === 'tone');
-  const first = alignTones(tones, simTones);
-  const simTime = (t) => {
-    let i = -1;
-    while (i + 1 < tones.length && tones[i + 1].hostStart <= t) ++i;
-    if (first < 0 || i < 0 || first + i >= simTones.length) return t;
-    return simTones[first + i].t + (t - tones[i].hostStart);
-  };
-  const picture = (copy) => {
-    const dir = path.join(workDir, `${name}-copy-${copy.n}`);
-    rmSync(dir, {recursive: true, force: true});
-    execFileSync(sim, [...args, '--until', String(copy.t + 0.001), '--frames', dir,
-      '--frames-every', String(copy.n)]);
-    return path.join(dir, `${String(copy.n).padStart(6, '0')}.png`);
-  };
-  // A frame's picture reaches the page's screen a little after its tone began, and the
-  // simulator's at the same moment: at page time t the page shows the last picture the
-  // simulator showed by then, or, if t fell in that sliver, the one before it.
-  const pictureAt = (pageTime, before = 0) => {
-    const t = simTime(pageTime);
-    const copies = events.filter((e) => e.ev === 'copy' && e.t <= t);
-    const copy = copies[copies.length - 1 - before];
-    return copy ? picture(copy) : null;
-  };
-  return {events, pictureAt};
+  return {events};
 }
 
 // Replays a recording the page (or the window, or the simulator) made: the simulator gets every
