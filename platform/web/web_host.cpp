@@ -252,9 +252,13 @@ void WebHost::startTone(float freqHz, double startTime, double durationSeconds) 
   // Edges sit on the sample grid of host time, so a run of tones adds up exactly; a tone that
   // follows the previous one without a gap starts on the very sample where that one ended.
   const std::int64_t length = std::llround(endTime * rateHz) - std::llround(startTime * rateHz);
-  const std::int64_t start = startTime == chainEndSeconds_ && !remapped
-                                 ? chainEndSample_
-                                 : sampleClock_.sampleAt(startTime);
+  std::int64_t start = startTime == chainEndSeconds_ && !remapped
+                           ? chainEndSample_
+                           : sampleClock_.sampleAt(startTime);
+  // The speaker plays one tone at a time: a clock anchored afresh may map a tone that follows
+  // the last one to a sample before that one's end, and it waits for it instead.
+  if (chainEndSeconds_ >= 0.0 && startTime >= chainEndSeconds_)
+    start = std::max(start, chainEndSample_);
   chainEndSeconds_ = endTime;
   chainEndSample_ = start + length;
   gs_page_tone(static_cast<double>(freqHz), static_cast<double>(start),
