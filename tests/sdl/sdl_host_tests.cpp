@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/sdl_host.h"
@@ -24,6 +25,16 @@ class SdlHostTest : public ::testing::Test {
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
   }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// On a desktop SDL opens the session bus, whose connection libdbus keeps to the end: without
+// the suppressions every test here fails at exit, though only where a display is set.
+TEST_F(SdlHostTest, TheLeakSuppressionsReachTheTests) {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  ASSERT_NE(options, nullptr);
+  EXPECT_NE(std::string_view(options).find("suppressions="), std::string_view::npos) << options;
+}
+#endif
 
 std::vector<KeyEvent> taken(SdlHost& host) {
   std::vector<KeyEvent> out;
