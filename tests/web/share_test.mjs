@@ -4,8 +4,11 @@
 // the simulator replays to the same pictures and tones, and bad recordings or addresses get one
 // line on the page, which goes on playing.
 //
-// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]
-// WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay as well.
+// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM PART [WINDOW_RECORDING]
+// PART: replays (recordings played in the page), session (sessions played in the page, with
+// keys and with a pad), files (bad, other and dropped recordings) or all; parts run side by
+// side. WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay
+// as well.
 
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -13,16 +16,19 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {crc32} from 'node:zlib';
 import {
-  differences, isGameOver, isMainMenu, isRace, isStartPicture, launch, readFrame, readScreen,
-  replayRecording, serve, waitForScreen,
+  checker, compareTones, differences, isGameOver, isMainMenu, isRace, isStartPicture, launch,
+  PageLog, readFrame, readScreen, replayRecording, serve, waitForScreen,
 } from './page_tools.mjs';
 
-const [pageDir, outDir, sim, windowRecording] = process.argv.slice(2);
-if (!pageDir || !outDir || !sim) {
-  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]');
+const kParts = ['replays', 'session', 'files'];
+const [pageDir, outDir, sim, part, windowRecording] = process.argv.slice(2);
+if (!pageDir || !outDir || !sim || !(part === 'all' || kParts.includes(part))) {
+  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM ' +
+      `${kParts.join('|')}|all [WINDOW_RECORDING]`);
   process.exit(2);
 }
-const work = path.join(outDir, 'share');
+const parts = part === 'all' ? kParts : [part];
+const work = path.join(outDir, `share-${part}`);
 rmSync(work, {recursive: true, force: true});
 mkdirSync(work, {recursive: true});
 
@@ -31,11 +37,7 @@ const kMenuTimeoutMs = 60000;
 const kReplayTimeoutMs = 120000;
 const kStepTimeoutMs = 30000;
 
-const results = [];
-function check(name, ok, detail = '') {
-  results.push({name, ok});
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
-}
+const {check, finish} = checker();
 
 const share = (page) => page.evaluate(() => window.gravelsprintPage && window.gravelsprintPage.share && (() => {
   const s = window.gravelsprintPage.share;
@@ -54,23 +56,6 @@ async function waitFor(page, what, test, timeoutMs = kMenuTimeoutMs) {
     if (s && test(s)) return s;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
     await page.waitForTimeout(100);
-  }
-}
-
-// The page keeps its latest tones only; this gathers all of them as they come.
-class Tones {
-  constructor(page) {
-    this.page = page;
-    this.byStart = new Map();
-  }
-
-  async gather() {
-    const tones = await this.page.evaluate(() => window.gravelsprintPage.tones);
-    for (const t of tones) this.byStart.set(t.hostStart, t);
-  }
-
-  list() {
-    return [...this.byStart.values()].sort((a, b) => a.hostStart - b.hostStart);
   }
 }
 
@@ -94,27 +79,6 @@ function pictureCounts(page, sim) {
   const same = i === page.length && i === sim.length;
   return `${page.length} pictures, the simulator ${sim.length}` + (same ? '' :
       `; the first difference at ${i}: ${page.slice(i, i + 3)} against ${sim.slice(i, i + 3)}`);
-}
-
-// The page's tones against the trace's: the same notes, in the same order, at the same times
-// but for one shift (a replay plays them from when the replay started on the page's clock).
-// A page sounds nothing before the player's first key or tap: a session played on it has its
-// tones from there on.
-function compareTones(pageTones, allTrace, shifted) {
-  let trace = allTrace;
-  if (!shifted && pageTones.length) {
-    const first = allTrace.findIndex((t) => Math.abs(t.t - pageTones[0].hostStart) < 1e-6);
-    if (first < 0) return `the page's first tone, at ${pageTones[0].hostStart}, is not in the trace`;
-    trace = allTrace.slice(first);
-  }
-  if (pageTones.length !== trace.length) return `${pageTones.length} tones, the trace has ${trace.length}`;
-  const shift = shifted && trace.length ? pageTones[0].hostStart - trace[0].t : 0;
-  for (let i = 0; i < trace.length; ++i) {
-    const p = pageTones[i];
-    if (p.freqHz !== trace[i].freq || Math.abs(p.hostStart - shift - trace[i].t) > 1e-6)
-      return `tone ${i}: ${p.freqHz} Hz at ${p.hostStart - shift}, the trace ${trace[i].freq} Hz at ${trace[i].t}`;
-  }
-  return '';
 }
 
 async function newPage(browser, server, query = '', options = {}) {
@@ -146,7 +110,7 @@ async function saveFrom(page, selector, name) {
 
 // Plays the replay through, gathering its tones; returns them.
 async function playThrough(page) {
-  const tones = new Tones(page);
+  const tones = new PageLog(page);
   const deadline = Date.now() + kReplayTimeoutMs;
   for (;;) {
     await tones.gather();
@@ -156,7 +120,7 @@ async function playThrough(page) {
     await page.waitForTimeout(200);
   }
   await tones.gather();
-  return tones.list();
+  return tones.toneList();
 }
 
 // --- a recording of the simulator or the window, replayed in the page -------------------------
@@ -204,7 +168,7 @@ async function pageSessionInSim(browser, server) {
   const where = 'a session played in the page';
   try {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
-    const tones = new Tones(page);
+    const tones = new PageLog(page);
     await page.keyboard.press('n');
     await waitForScreen(page, isRace, 'the race', kMenuTimeoutMs);
     await page.keyboard.down('ArrowUp');
@@ -234,9 +198,9 @@ async function pageSessionInSim(browser, server) {
     const crcs = await pageCrcs(page);
     check(`${where}: the simulator replays its recording to the same pictures`,
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
-    const toneProblem = compareTones(tones.list(), trace.tones, false);
+    const toneProblem = compareTones(tones.toneList(), trace.tones, false);
     check(`${where}: ... and the same tones at the same times`, toneProblem === '' &&
-        tones.list().length > 30, toneProblem || `${tones.list().length} tones`);
+        tones.toneList().length > 30, toneProblem || `${tones.toneList().length} tones`);
     check(`${where}: ... and the keys it played`, trace.keys.includes('n') &&
         trace.keys.includes('up') && trace.keys.includes('left') && trace.keys.includes('e'),
         trace.keys.join(' '));
@@ -505,32 +469,36 @@ async function main() {
   const server = await serve(pageDir, extra);
   const browser = await launch();
   try {
-    await recordingInPage(browser, server, recording, 'sim.rec',
-        'a recording of the simulator in the page');
-    const finished = simReplay('finish', finish).screens;
-    check('the finished race: the simulator drives it to the finished screen',
-        finished.slice(-2).join(' ') === 'Finished Quit', finished.join(' '));
-    await recordingInPage(browser, server, finish, 'finish.rec',
-        'a finished race and its finished screen in the page');
-    if (windowRecording) {
-      await recordingInPage(browser, server, windowRecording, 'window.rec',
-          'a recording of the window in the page');
+    if (parts.includes('replays')) {
+      await recordingInPage(browser, server, recording, 'sim.rec',
+          'a recording of the simulator in the page');
+      const finished = simReplay('finish', finish).screens;
+      check('the finished race: the simulator drives it to the finished screen',
+          finished.slice(-2).join(' ') === 'Finished Quit', finished.join(' '));
+      await recordingInPage(browser, server, finish, 'finish.rec',
+          'a finished race and its finished screen in the page');
+      if (windowRecording) {
+        await recordingInPage(browser, server, windowRecording, 'window.rec',
+            'a recording of the window in the page');
+      }
     }
-    await pageSessionInSim(browser, server);
-    await gamePad(browser, server);
-    await badRecordings(browser, server);
-    await otherVersion(browser, server);
-    await dropped(browser, server, good);
+    if (parts.includes('session')) {
+      await pageSessionInSim(browser, server);
+      await gamePad(browser, server);
+    }
+    if (parts.includes('files')) {
+      await badRecordings(browser, server);
+      await otherVersion(browser, server);
+      await dropped(browser, server, good);
+    }
   } finally {
     await browser.close();
     server.close();
   }
-  const failed = results.filter((r) => !r.ok);
-  console.log(`${results.length - failed.length} of ${results.length} checks passed`);
-  process.exit(failed.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+main()
+  .catch((e) => {
+    check('share test ran to the end', false, e.stack || e.message);
+  })
+  .finally(finish);
