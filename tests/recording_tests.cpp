@@ -17,7 +17,6 @@
 #include "platform/keyboard.h"
 #include "platform/record/recording.h"
 #include "platform/record/recording_hosts.h"
-#include "platform/sim/real_clock_host.h"
 #include "platform/sim/sim_host.h"
 #include "tools/sim_keys.h"
 #include "tools/sim_recorder.h"
@@ -479,44 +478,6 @@ TEST(Recording, EveryClockReadingComesBackToTheBit) {
   double t = 0.0;
   EXPECT_FALSE(reader.clockRead(t));
   EXPECT_NE(reader.failure().find("goes on past the recording's end"), std::string::npos);
-}
-
-}  // namespace
-}  // namespace gs
-
-namespace gs {
-namespace {
-
-struct Size {
-  std::size_t bytes = 0;
-  double seconds = 0.0;
-  double perMinute() const { return static_cast<double>(bytes) / seconds * 60.0; }
-};
-
-// A session on a clock like a real machine's, recorded: its size and length.
-Size recordedOnRealClock(const std::string& script, double until) {
-  SimHost sim(0.0, until);
-  sim.addKeyEvents(scriptEvents(script));
-  RealClockHost clock(sim);
-  StringSink sink;
-  RecordingWriter writer(sink, headerFor({}));
-  RecordingHost recording(clock, writer);
-  Services dos(recording);
-  gameFlow(dos);
-  writer.finish();
-  return Size{sink.bytes().size(), sim.now()};
-}
-
-TEST(Recording, SizeOnARealClock) {
-  const Size menu = recordedOnRealClock("", 120);
-  // A race driven at full speed round the obstacles, then the finish screens, again and again.
-  std::string racing;
-  for (int lap = 0; lap < 4; ++lap) {
-    const double t0 = 6 + lap * 40.0;
-    racing += std::to_string(t0) + " n\n" + std::to_string(t0 + 3.6) + " hold up 30\n";
-  }
-  const Size race = recordedOnRealClock(racing, 160);
-  std::printf("menu %.0f bytes/min, race %.0f bytes/min\n", menu.perMinute(), race.perMinute());
 }
 
 }  // namespace
