@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 #include "race/race_context.h"
 #include "race/race_loop.h"
 

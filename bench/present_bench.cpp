@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bench/bench_rig.h"
-#include "platform/page_pixels.h"
-#include "platform/view_layout.h"
+#include "hostkit/page_pixels.h"
+#include "hostkit/view_layout.h"
 
 namespace gs::bench {
 namespace {

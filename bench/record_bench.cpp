@@ -9,9 +9,9 @@
 
 #include "app/game_flow.h"
 #include "bench/bench_rig.h"
-#include "platform/record/recording_hosts.h"
-#include "platform/sim/real_clock_host.h"
-#include "tools/trace/trace.h"
+#include "session/recording_hosts.h"
+#include "hosts/sim/real_clock_host.h"
+#include "session/trace.h"
 
 namespace gs::bench {
 namespace {

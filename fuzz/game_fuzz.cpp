@@ -19,7 +19,7 @@
 #include "app/game_flow.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/gamepad.h"
+#include "hostkit/gamepad.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace gs {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 #include "tests/screen_text.h"
 
 namespace gs {

@@ -9,7 +9,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace gs {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/game_context.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 #include "race/race_loop.h"
 #include "tests/service_log.h"
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/crc32.h"
+#include "hostkit/crc32.h"
 #include "platform/keyboard.h"
-#include "platform/record/recording.h"
-#include "platform/record/recording_hosts.h"
-#include "platform/sim/real_clock_host.h"
-#include "platform/sim/sim_host.h"
-#include "tools/sim_keys.h"
-#include "tools/sim_recorder.h"
+#include "session/recording.h"
+#include "session/recording_hosts.h"
+#include "hosts/sim/real_clock_host.h"
+#include "hosts/sim/sim_host.h"
+#include "programs/gravelsprint-sim/sim_keys.h"
+#include "programs/gravelsprint-sim/sim_recorder.h"
 
 namespace gs {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace gs {
 namespace {

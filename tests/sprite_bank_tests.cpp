@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs {

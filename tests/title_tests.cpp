@@ -10,7 +10,7 @@
 #include "app/game_flow.h"
 #include "front_end_rig.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 
 namespace gs {
 namespace {
