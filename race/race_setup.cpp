@@ -1,7 +1,9 @@
 #include <array>
 
+#include "platform/services.h"
 #include "race/race_geometry.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 
 namespace gs {
 

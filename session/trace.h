@@ -15,6 +15,7 @@
 
 #include "app/game_context.h"
 #include "hostkit/crc32.h"
+#include "race/race_state.h"
 
 namespace gs {
 
