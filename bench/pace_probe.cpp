@@ -9,6 +9,8 @@
 
 #include "app/game_flow.h"
 #include "hosts/sdl/sdl_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace gs {
 namespace {

@@ -14,13 +14,15 @@
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
-#include "platform/keyboard.h"
-#include "session/recording.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/real_clock_host.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "race/race_state.h"
+#include "session/recording.h"
+#include "session/recording_hosts.h"
 
 namespace gs {
 namespace {
