@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_host.h"
 #include "platform/services.h"
 #include "platform/sound_keys.h"
 
