@@ -213,6 +213,11 @@ async function pageSessionInSim(browser, server) {
     // The cut-off one dropped on the end screen: it replays there to where it was cut off, and
     // Play again then opens the page anew for a new game.
     await dropFile(page, readFileSync(midFile), 'page-mid.rec');
+    // Where the end screen has been quiet for a while the page has let the sound device go,
+    // and the replay then waits for a key to start with its sound, as a player would give it.
+    const dropped = await waitFor(page, 'the replay', (x) => x.replay === 'playing' ||
+        x.replay === 'waiting');
+    if (dropped.replay === 'waiting') await page.keyboard.press('Shift');
     await waitFor(page, 'the replay', (x) => x.replay === 'playing');
     await playThrough(page);
     const replayedCrcs = await pageCrcs(page);
