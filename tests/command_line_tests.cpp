@@ -5,32 +5,21 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/gravelsprint-sim/sim_options.h"
 #include "programs/shared/command_line.h"
+#include "tests/command_line_rig.h"
 
 namespace gs {
 namespace {
 
-struct Parsed {
-  std::optional<int> status;
-  SimOptions options;
-  std::string out;
-  std::string err;
-};
+using Parsed = ParsedCommandLine<SimOptions>;
 
 Parsed parseSim(std::vector<const char*> args) {
-  args.insert(args.begin(), "gravelsprint-sim");
-  Parsed p;
-  CLI::App app;
-  addSimOptions(app, p.options);
-  std::ostringstream out;
-  std::ostringstream err;
-  p.status = cli::parse(app, simManual(), static_cast<int>(args.size()), args.data(), out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+  return parseCommandLine<SimOptions>("gravelsprint-sim", addSimOptions, simManual(),
+                                      std::move(args));
 }
 
 TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {

@@ -5,32 +5,21 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/sdl/window_size.h"
 #include "programs/gravelsprint/game_options.h"
+#include "tests/command_line_rig.h"
 
 namespace gs {
 namespace {
 
-struct Parsed {
-  std::optional<int> status;
-  GameOptions options;
-  std::string out;
-  std::string err;
-};
+using Parsed = ParsedCommandLine<GameOptions>;
 
 Parsed parseGame(std::vector<const char*> args) {
-  args.insert(args.begin(), "gravelsprint");
-  Parsed p;
-  CLI::App app;
-  addGameOptions(app, p.options);
-  std::ostringstream out;
-  std::ostringstream err;
-  p.status = cli::parse(app, gameManual(), static_cast<int>(args.size()), args.data(), out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+  return parseCommandLine<GameOptions>("gravelsprint", addGameOptions, gameManual(),
+                                       std::move(args));
 }
 
 TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
