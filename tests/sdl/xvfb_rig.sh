@@ -63,7 +63,10 @@ start_game() {
   pids+=("$game_pid")
   window=""
   for _ in $(seq $((timeout_s * 10))); do
-    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
+    # This game's window only: on a busy machine the X server may not yet have taken down the
+    # window of the game before, whose process has ended.
+    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT$' 2>/dev/null |
+      head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
     sleep 0.1
