@@ -337,6 +337,9 @@ async function desktop(server) {
       document.dispatchEvent(new Event('visibilitychange'));
       return window.gravelsprintPage.hostTime();
     });
+    // (However long a busy machine takes to show the next picture.)
+    await page.waitForFunction((n) => window.gravelsprintPage.presents > n, hidden.presents,
+        {timeout: kStepTimeoutMs});
     await page.waitForTimeout(1000);
     const shown = await status(page);
     // The clock goes on from where it stopped, and no more pictures come than refreshes of the

@@ -255,6 +255,18 @@ const setPad = (page, change) => page.evaluate((c) => {
   if (c.axes) pad.axes = c.axes;
 }, change);
 
+// A pad's button pressed and let go as a player does, held until the page has taken it
+// (`took(arg)` holds in the page): on a busy machine a press shorter than the page's look at
+// its pads goes unseen. By default, until the game has read the press.
+async function pressPad(page, button, took = null, arg = null) {
+  const used = (await share(page)).padsUsed;
+  await setPad(page, {buttons: {[button]: true}});
+  await page.waitForFunction(took || ((n) => window.gravelsprintPage.share.padsUsed > n),
+      took ? arg : used, {timeout: kStepTimeoutMs});
+  await page.waitForTimeout(150);
+  await setPad(page, {buttons: {[button]: false}});
+}
+
 async function gamePad(browser, server) {
   const {context, page, errors} = await newPage(browser, server, '',
       {hasTouch: true, initScript: stubPad});
@@ -265,9 +277,7 @@ async function gamePad(browser, server) {
     const touched = await share(page);
     await setPad(page, {connected: true});
     // A (south) on the main menu: a new race.
-    await setPad(page, {buttons: {0: true}});
-    await page.waitForTimeout(150);
-    await setPad(page, {buttons: {0: false}});
+    await pressPad(page, 0);
     const start = await waitForScreen(page, (s) => isStartPicture(s) || isRace(s), 'the race',
         kStepTimeoutMs);
     check(`${where}: connected after the page loaded, its A button starts a race`,
@@ -285,9 +295,7 @@ async function gamePad(browser, server) {
     await page.waitForTimeout(300);
     // Start gives up, B goes to the menu, Y leaves.
     for (const b of [9, 1, 3]) {
-      await setPad(page, {buttons: {[b]: true}});
-      await page.waitForTimeout(150);
-      await setPad(page, {buttons: {[b]: false}});
+      await pressPad(page, b);
       await page.waitForTimeout(1500);
     }
     await waitFor(page, 'the game to end', (x) => x.ended && x.recordingDone);
@@ -304,9 +312,7 @@ async function gamePad(browser, server) {
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
     // On the end screen, A plays again.
     const games = await page.evaluate(() => window.gravelsprintPage.games);
-    await setPad(page, {buttons: {0: true}});
-    await page.waitForTimeout(150);
-    await setPad(page, {buttons: {0: false}});
+    await pressPad(page, 0, (n) => window.gravelsprintPage.games > n, games);
     await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
     check(`${where}: on the end screen, A plays again`,
         await page.evaluate(() => window.gravelsprintPage.games) === games + 1);
