@@ -134,6 +134,12 @@ async function checkPicture(page, where) {
       `${wrong} game pixels off colour`);
 }
 
+// Whether the race's distance comes to differ from the one on the standing picture (waited for:
+// a busy machine may run the first frames late).
+const movesOn = (page, standing) => waitForScreen(page,
+    (s) => isRace(s) && distanceCells(s) !== distanceCells(standing), 'the car to move on',
+    kStepTimeoutMs).then(() => true, () => false);
+
 async function startPage(browser, url, pageOptions) {
   // Each session's recording is saved as a player would save it.
   const options = {...pageOptions, acceptDownloads: true};
@@ -249,7 +255,7 @@ async function desktop(server) {
       await page.keyboard.press('ArrowUp');
       await page.waitForTimeout(1000);
       await log.gather();
-      if (i < 5) {
+      if (!movedOn) {
         const moving = await readScreen(page);
         if (isRace(moving) && distanceCells(moving) !== distanceCells(standing)) movedOn = true;
       }
@@ -478,13 +484,12 @@ async function phone(browser, server) {
     await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
     const standing = await readScreen(page);
     for (let i = 0; i < 3; ++i) await tap('\u2191');
-    await page.waitForTimeout(1500);
+    const drove = await movesOn(page, standing);
     await setHidden(page, true);
     await page.waitForTimeout(200);
     const race = await readShown(page);
     await setHidden(page, false);
-    check(`${where}: taps start a race and drive it`, isRace(race.screen) &&
-        distanceCells(race.screen) !== distanceCells(standing));
+    check(`${where}: taps start a race and drive it`, drove && isRace(race.screen));
 
     // Held, an on-screen key repeats as the PC's keyboard did (counted in the recording's
     // replay below).
@@ -551,10 +556,7 @@ async function phoneLandscape(browser, server) {
     await tap('n');
     const standing = await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
     for (let i = 0; i < 4; ++i) await tap('\u2191');
-    await page.waitForTimeout(800);
-    const driving = await readScreen(page);
-    check(`${where}: taps start a race and drive it`, isRace(driving) &&
-        distanceCells(driving) !== distanceCells(standing));
+    check(`${where}: taps start a race and drive it`, await movesOn(page, standing));
     await page.screenshot({path: path.join(outDir, 'web-phone-landscape.png')});
   } finally {
     check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
