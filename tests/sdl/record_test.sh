@@ -61,7 +61,11 @@ xdotool key --window "$window" Return
 sleep 0.3
 xdotool key --window "$window" n
 wait_for_screen live "$work/live.jsonl" RaceStart
-sleep 3.6
+# The race itself, after its start picture.
+for _ in $(seq $((timeout_s * 10))); do
+  grep -q '"ev":"frame"' "$work/live.jsonl" && break
+  sleep 0.1
+done
 xdotool keydown --window "$window" Up
 sleep 0.9
 xdotool keyup --window "$window" Up
@@ -105,7 +109,9 @@ head -n "$live_lines" "$work/killed.sim.jsonl" | cmp -s - "$work/killed.jsonl" |
 
 # --- the window's replay, ended by an Esc on the main menu -----------------------------------
 start_game replay --replay "$work/live.rec" --trace "$work/replay.jsonl"
-wait_for_screen replay "$work/replay.jsonl" MainMenu
+# The title's sound out, and not much more: the replay goes on meanwhile, to well before its
+# race.
+wait_for_title_sound replay 0.5
 xdotool keydown --window "$window" Escape
 # The replay ends on the key going down; the window may be gone before it comes up.
 xdotool keyup --window "$window" Escape 2>/dev/null || true

@@ -95,18 +95,7 @@ start_game large --scale 40 --fullscreen --volume 50 --trace "$work/large.jsonl"
 size_is "large, full screen" 1280x1024
 xdotool key --window "$window" F11
 size_is "large, windowed" 1280x960
-# The whole title in the sound file: once the main menu is up every title tone has been given
-# to the sound device, and the file then fills to as many seconds as the title lasted and one
-# more (48 000 floats of 4 bytes a second). Waits on the sound written, not on the clock, so a
-# busy machine only makes it wait longer.
-wait_for_screen large "$work/large.jsonl" MainMenu
-title_bytes=$(awk -v t="$(menu_time "$work/large.jsonl")" 'BEGIN { printf "%d", (t + 1) * 48000 * 4 }')
-for _ in $(seq $((timeout_s * 10))); do
-  [ "$(stat -c %s "$work/large.raw" 2>/dev/null || echo 0)" -ge "$title_bytes" ] && break
-  sleep 0.1
-done
-[ "$(stat -c %s "$work/large.raw" 2>/dev/null || echo 0)" -ge "$title_bytes" ] ||
-  fail "large: the sound file did not reach the title's $title_bytes bytes"
+wait_for_title_sound large
 kill -TERM "$game_pid"
 wait_for_end large
 [ "$status" -eq 0 ] || fail "large: SIGTERM ended the game with status $status, not 0"
