@@ -255,16 +255,21 @@ const setPad = (page, change) => page.evaluate((c) => {
   if (c.axes) pad.axes = c.axes;
 }, change);
 
-// A pad's button pressed and let go as a player does, held until the page has taken it
-// (`took(arg)` holds in the page): on a busy machine a press shorter than the page's look at
-// its pads goes unseen. By default, until the game has read the press.
-async function pressPad(page, button, took = null, arg = null) {
-  const used = (await share(page)).padsUsed;
+// A pad's button pressed and let go as a player does, held until the page has taken it: on a
+// busy machine a press shorter than the page's look at its pads goes unseen. Taken is the game
+// reading it, or with `again`, the end screen starting a new game; the button is let go in the
+// page itself, in the very task that sees the press taken, so nothing the press starts (a new
+// game) finds it still held.
+async function pressPad(page, button, again = false) {
+  const before = await page.evaluate(() => ({used: window.gravelsprintPage.share.padsUsed,
+    games: window.gravelsprintPage.games}));
   await setPad(page, {buttons: {[button]: true}});
-  await page.waitForFunction(took || ((n) => window.gravelsprintPage.share.padsUsed > n),
-      took ? arg : used, {timeout: kStepTimeoutMs});
-  await page.waitForTimeout(150);
-  await setPad(page, {buttons: {[button]: false}});
+  await page.waitForFunction(({b, before, again}) => {
+    const s = window.gravelsprintPage;
+    const taken = again ? s.games > before.games : s.share.padsUsed > before.used;
+    if (taken) window.testPad.buttons[b] = {pressed: false, touched: false, value: 0};
+    return taken;
+  }, {b: button, before, again}, {timeout: kStepTimeoutMs});
 }
 
 async function gamePad(browser, server) {
@@ -312,7 +317,7 @@ async function gamePad(browser, server) {
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
     // On the end screen, A plays again.
     const games = await page.evaluate(() => window.gravelsprintPage.games);
-    await pressPad(page, 0, (n) => window.gravelsprintPage.games > n, games);
+    await pressPad(page, 0, true);
     await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
     check(`${where}: on the end screen, A plays again`,
         await page.evaluate(() => window.gravelsprintPage.games) === games + 1);
