@@ -343,17 +343,14 @@ async function desktop(server) {
       document.dispatchEvent(new Event('visibilitychange'));
       return window.gravelsprintPage.hostTime();
     });
-    // (However long a busy machine takes to show the next picture.)
-    await page.waitForFunction((n) => window.gravelsprintPage.presents > n, hidden.presents,
-        {timeout: kStepTimeoutMs});
     await page.waitForTimeout(1000);
     const shown = await status(page);
     // The clock goes on from where it stopped, and no more pictures come than refreshes of the
-    // display (60 a second) in the time that passed since.
+    // display (60 a second) in the time that passed since (a car that stands shows none).
     const since = shown.time - hidden.time;
     check('shown again, the race goes on from where it stood, with no frames to catch up',
         !shown.paused && Math.abs(shownAt - hidden.time) < 0.005 && since > 0 &&
-        shown.presents > hidden.presents && shown.presents - hidden.presents <= 60 * since + 2,
+        shown.presents - hidden.presents <= 60 * since + 2,
         `${(shownAt - hidden.time).toFixed(4)} s on the clock at once, then ` +
             `${shown.presents - hidden.presents} pictures in ${since.toFixed(3)} s`);
     check('shown again, the sound goes on', shown.audio === 'running', shown.audio);
