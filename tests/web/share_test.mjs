@@ -257,19 +257,33 @@ const setPad = (page, change) => page.evaluate((c) => {
 
 // A pad's button pressed and let go as a player does, held until the page has taken it: on a
 // busy machine a press shorter than the page's look at its pads goes unseen. Taken is the game
-// reading it, or with `again`, the end screen starting a new game; the button is let go in the
-// page itself, in the very task that sees the press taken, so nothing the press starts (a new
-// game) finds it still held.
+// reading it (let go in the page, in the very task that sees that), or with `again`, the end
+// screen starting a new game (let go as its Play again is clicked, before the new game can
+// look at the pad and take the press again).
 async function pressPad(page, button, again = false) {
-  const before = await page.evaluate(() => ({used: window.gravelsprintPage.share.padsUsed,
-    games: window.gravelsprintPage.games}));
+  const before = await page.evaluate(({b, again}) => {
+    const release = () => {
+      window.testPad.buttons[b] = {pressed: false, touched: false, value: 0};
+    };
+    if (again) {
+      const onClick = (e) => {
+        if (e.target.id !== 'again') return;
+        release();
+        document.removeEventListener('click', onClick, true);
+      };
+      document.addEventListener('click', onClick, true);
+    }
+    window.testRelease = release;
+    return {used: window.gravelsprintPage.share.padsUsed, games: window.gravelsprintPage.games};
+  }, {b: button, again});
   await setPad(page, {buttons: {[button]: true}});
-  await page.waitForFunction(({b, before, again}) => {
+  await page.waitForFunction(({before, again}) => {
     const s = window.gravelsprintPage;
-    const taken = again ? s.games > before.games : s.share.padsUsed > before.used;
-    if (taken) window.testPad.buttons[b] = {pressed: false, touched: false, value: 0};
+    if (again) return s.games > before.games;
+    const taken = s.share.padsUsed > before.used;
+    if (taken) window.testRelease();
     return taken;
-  }, {b: button, before, again}, {timeout: kStepTimeoutMs});
+  }, {before, again}, {timeout: kStepTimeoutMs});
 }
 
 async function gamePad(browser, server) {
