@@ -40,6 +40,11 @@ EMSCRIPTEN_KEEPALIVE double gs_tone_schedule(WorkletSynth* s, float freqHz, doub
                                                static_cast<std::int64_t>(endSample)));
 }
 
+// Moves the tones queued and not yet begun by `samples`, when the page's clock jumped.
+EMSCRIPTEN_KEEPALIVE void gs_tone_shift(WorkletSynth* s, double samples) {
+  s->synth.shiftQueued(static_cast<std::int64_t>(samples));
+}
+
 // Renders the next quantum and returns where it lies in the module's memory.
 EMSCRIPTEN_KEEPALIVE float* gs_tone_render(WorkletSynth* s) {
   s->synth.render(s->block);
