@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "bench/bench_rig.h"
-#include "platform/page_pixels.h"
-#include "platform/view_layout.h"
+#include "hostkit/page_pixels.h"
+#include "hostkit/view_layout.h"
+#include "platform/services.h"
 
 namespace gs::bench {
 namespace {

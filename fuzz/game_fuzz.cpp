@@ -19,7 +19,9 @@
 #include "app/game_flow.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace {
 

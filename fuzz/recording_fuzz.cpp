@@ -18,11 +18,12 @@
 #include "app/game_flow.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/crc32.h"
+#include "hostkit/crc32.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/keyboard.h"
-#include "platform/record/recording.h"
-#include "platform/record/recording_hosts.h"
-#include "platform/sim/sim_host.h"
+#include "platform/services.h"
+#include "session/recording.h"
+#include "session/recording_hosts.h"
 
 namespace {
 

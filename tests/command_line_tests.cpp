@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/command_line.h"
-#include "tools/sim_options.h"
+#include "programs/gravelsprint-sim/sim_options.h"
+#include "programs/shared/command_line.h"
 
 namespace gs {
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/gamepad.h"
+#include "hostkit/gamepad.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "race/race_state.h"
 
 namespace gs {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "tools/gif_clip.h"
+#include "programs/gravelsprint-sim/gif_clip.h"
 
 namespace gs {
 namespace {

@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
+#include "hostkit/key_tables.h"
+#include "hostkit/page_pixels.h"
+#include "hostkit/tone_synth.h"
+#include "hostkit/view_layout.h"
 #include "platform/display.h"
-#include "platform/key_tables.h"
-#include "platform/page_pixels.h"
-#include "platform/tone_synth.h"
-#include "platform/view_layout.h"
 
 namespace gs {
 namespace {

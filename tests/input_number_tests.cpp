@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/sim/sim_host.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
 #include "tests/screen_text.h"
 
 namespace gs {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/game_options.h"
-#include "platform/sdl/window_size.h"
+#include "hosts/sdl/window_size.h"
+#include "programs/gravelsprint/game_options.h"
 
 namespace gs {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sim/sim_host.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
 
 namespace gs {
 namespace {

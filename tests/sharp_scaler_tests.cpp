@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/page_pixels.h"
-#include "platform/view_layout.h"
+#include "hostkit/page_pixels.h"
+#include "hostkit/view_layout.h"
 
 namespace gs {
 namespace {

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "platform/services.h"
 #include "platform/sound_keys.h"
-#include "tools/sim_keys.h"
-#include "tools/sim_recorder.h"
-#include "tools/trace/trace.h"
-#include "tools/trace/trace_json.h"
+#include "programs/gravelsprint-sim/sim_keys.h"
+#include "programs/gravelsprint-sim/sim_recorder.h"
+#include "race/race_state.h"
+#include "session/trace.h"
+#include "tests/trace_json.h"
 
 namespace gs {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/game_flow.h"
 #include "front_end_rig.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
 
 namespace gs {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tone_clock.h"
-#include "platform/tone_synth.h"
+#include "hostkit/tone_clock.h"
+#include "hostkit/tone_synth.h"
 
 namespace gs {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/services.h"
-#include "platform/sim/sim_host.h"
+#include "hosts/sim/sim_host.h"
 #include "sprites/sprite_bank.h"
-#include "tools/png_image.h"
+#include "programs/gravelsprint-sim/png_image.h"
 
 namespace gs {
 namespace {

@@ -1,0 +1,28 @@
+#include "programs/gravelsprint-sim/sim_recorder.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <utility>
+
+#include "programs/gravelsprint-sim/png_image.h"
+
+namespace gs {
+
+SimRecorder::SimRecorder(SimHost& host, RecorderOptions options)
+    : TraceWriter(options.trace, options.background), host_(host), options_(std::move(options)) {}
+
+void SimRecorder::pageCopied(int n, const Page& visible, int bg, double t) {
+  TraceWriter::pageCopied(n, visible, bg, t);
+  if (!options_.framesDir.empty() && n % options_.framesEvery == 0 && failure_.empty()) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%06d.png", n);
+    const std::string path = (std::filesystem::path(options_.framesDir) / name.data()).string();
+    if (!writePng(path, pageToImage(visible, host_.shownPalette()))) {
+      failure_ = "cannot write " + path;
+      host_.requestQuit();
+    }
+  }
+}
+
+}  // namespace gs

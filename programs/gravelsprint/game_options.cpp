@@ -1,0 +1,111 @@
+#include "programs/gravelsprint/game_options.h"
+
+#include <limits>
+
+namespace gs {
+
+const cli::Manual& gameManual() {
+  static const cli::Manual manual{
+      "gravelsprint",
+      "6",
+      "top-down gravel road racing in the style of a DOS PC",
+      "[OPTION]...",
+      {
+          "A single-player racing game as a DOS PC of the 1980s would have played it: a "
+          "320x200 picture in the 16 EGA colours, the PC speaker's square-wave tones and the "
+          "keyboard. Pick one of three cars in the Garage and a difficulty in Setup, then race "
+          "10,000 metres down a yellow gravel road against three computer cars, past stones, "
+          "pools, bushes and fallen trunks.",
+          "With no options the game opens in a window as large as the screen comfortably "
+          "takes, with sound. The options only choose how the game is shown, heard and "
+          "recorded; none of them changes a rule, a picture, a tone or the pace of the game.",
+      },
+      {
+          cli::ManualSection{
+              "Keys",
+              {"Only lower-case letters act on the menus. In Setup and the Garage what you type "
+               "shows once Enter is pressed. The settings last until the game ends."},
+              {
+                  {"title", "a key cuts the pause it comes in short; the main menu then takes it"},
+                  {"main menu", "n new race, s Setup (difficulty), g Garage (car), e exit"},
+                  {"Setup",
+                   "type the difficulty (0 to 6; 7 and 8 are taken too), Backspace edits, "
+                   "Enter accepts"},
+                  {"Garage", "type 1 HAMMER, 2 SPEEDSTER or 3 CHAMPION, Enter accepts"},
+                  {"race",
+                   "Up faster, Down slower and then backwards, Left and Right steer, z and x "
+                   "steer hard, Esc gives up"},
+                  {"end screens", "r race again, m main menu, e exit"},
+                  {"anywhere",
+                   "F11 or Alt+Enter toggles full screen; closing the window, or Ctrl+C in the "
+                   "terminal, ends the game"},
+                  {"game pad",
+                   "D-pad or left stick the arrows, shoulder buttons z and x, Start or Back Esc, "
+                   "A a new race (n) or race again (r), B main menu (m), Y exit (e); Setup and "
+                   "the Garage need the keyboard"},
+              },
+          },
+          cli::ManualSection{
+              "Recording and replaying",
+              {"--record writes down everything the game receives from the machine as it "
+               "plays: the clock, the keys, a closed window, the time of day it started at. "
+               "The file is written as the game goes, so a session cut short by a crash keeps "
+               "what was played. --replay shows such a session again in the window at its own "
+               "pace, with its sound, exactly as it went; gravelsprint-sim --replay runs it far "
+               "faster than real time and writes its trace, its pictures or an animated GIF. "
+               "A trace written with --trace while recording is the trace of the replay."},
+              {},
+          },
+          cli::ManualSection{
+              "Exit status",
+              {},
+              {
+                  {"0", "the game ended normally: e on a menu, or the window was closed"},
+                  {"1",
+                   "the game could not start (no display to open a window on), or lost its "
+                   "display while running"},
+                  {"2",
+                   "bad usage: an unknown option, a missing or malformed value, an extra "
+                   "argument, a trace or recording file that cannot be written or that names "
+                   "another file of the command line, or a file to replay that is not a whole "
+                   "recording or whose session the game does not follow"},
+              },
+          },
+      },
+      {"gravelsprint-sim(6)"},
+  };
+  return manual;
+}
+
+void addGameOptions(CLI::App& app, GameOptions& options) {
+  cli::addStandardFlags(app, gameManual());
+  auto* window = app.add_flag("--window")->description("start in a window (the default)");
+  app.add_flag("--fullscreen", options.fullscreen,
+               "start full screen; F11 or Alt+Enter still toggles")
+      ->excludes(window);
+  app.add_option("--scale", options.scale,
+                 "start in a window N times 320x240, the picture's shape kept; a window larger "
+                 "than the screen is made as large as fits")
+      ->type_name("N")
+      ->transform(cli::wholeNumber(1, std::numeric_limits<int>::max()));
+  auto* mute = app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
+  app.add_option("--volume", options.volumePercent,
+                 "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")
+      ->type_name("0..100")
+      ->transform(cli::wholeNumber(0, 100))
+      ->excludes(mute);
+  auto* keyRepeat = cli::addKeyRepeatOption(app, options.keyRepeat);
+  cli::addTraceOption(app, options.tracePath);
+  auto* record = app.add_option("--record", options.recordPath,
+                                "write the session to FILE as it is played, to replay it later")
+                     ->type_name("FILE");
+  app.add_option("--replay", options.replayPath,
+                 "show the session recorded in FILE at its own pace, with its sound; Esc or "
+                 "closing the window ends it")
+      ->type_name("FILE")
+      ->excludes(record)
+      // A recording brings the key repeat it was played with.
+      ->excludes(keyRepeat);
+}
+
+}  // namespace gs
