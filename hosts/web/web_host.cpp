@@ -250,7 +250,9 @@ void WebHost::startTone(float freqHz, double startTime, double durationSeconds) 
   // The page learns where the audio stands only here, so the clock is followed tone by tone.
   const std::int64_t earliest = std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1;
   const std::int64_t shift = toneClock_.observe(now(), earliest);
-  const ToneClock::Span span = toneClock_.place(startTime, endTime, earliest);
+  // The frame read here is the main thread's view, behind the worklet's: the worklet moves a tone
+  // that really comes too late, and says so.
+  const ToneClock::Span span = toneClock_.place(startTime, endTime, 0);
   gs_page_tone(static_cast<double>(freqHz), static_cast<double>(span.start),
                static_cast<double>(span.end), startTime, endTime, static_cast<double>(shift));
 }
