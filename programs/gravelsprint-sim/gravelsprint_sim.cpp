@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/keyboard.h"
-#include "session/recording_file.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/sim_host.h"
-#include "programs/shared/file_names.h"
+#include "platform/keyboard.h"
 #include "programs/gravelsprint-sim/gif_clip.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_options.h"
 #include "programs/gravelsprint-sim/sim_outputs.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "programs/shared/file_names.h"
+#include "session/recording_file.h"
+#include "session/recording_hosts.h"
 
 namespace {
 
@@ -203,7 +203,11 @@ int run(int argc, char** argv) {
   if (!o.recordPath.empty()) {
     writer.emplace(recordSink,
                    gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                       gs::keyRepeatName(*repeat)});
+                                       gs::keyRepeatName(*repeat)},
+                   [&](const gs::RecordingWriter& w) {
+                     std::cerr << "gravelsprint-sim: the recording " << named(o.recordPath) << ' '
+                               << gs::recordingStoppedNote(w, recordSink) << '\n';
+                   });
     recordingHost.emplace(*host, *writer);
     host = &*recordingHost;
   }
@@ -246,9 +250,8 @@ int run(int argc, char** argv) {
   out.kept = true;
 
   if (replaying && replayHost->ranOut())
-    std::cerr << "gravelsprint-sim: " << named(o.replayPath)
-              << " ends where its session was cut off; replayed the "
-              << gs::formatTraceNumber(recording->lastClock()) << " s it holds\n";
+    std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << gs::cutOffNote(*recording)
+              << '\n';
   return 0;
 }
 

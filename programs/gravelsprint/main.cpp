@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
+#include "programs/gravelsprint/game_options.h"
+#include "programs/shared/file_names.h"
 #include "session/recording_file.h"
 #include "session/recording_hosts.h"
-#include "programs/gravelsprint/game_options.h"
-#include "hosts/sdl/sdl_host.h"
-#include "programs/shared/file_names.h"
 #include "session/trace.h"
 
 namespace {
@@ -52,20 +52,29 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
       return gs::cli::kExitBadUsage;
     }
     if (replay.ranOut())
-      std::fprintf(stderr,
-                   "gravelsprint: %s ends where its session was cut off; replayed all it holds\n",
-                   options.replayPath.c_str());
+      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
+                   gs::cutOffNote(*recording).c_str());
     return gs::cli::kExitOk;
   }
   if (!options.recordPath.empty()) {
+    // A full disk is told at once; the game plays on, and the file keeps what it had.
     gs::RecordingWriter writer(
-        recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                        gs::keyRepeatName(keyRepeat)});
+        recordSink,
+        gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
+                            gs::keyRepeatName(keyRepeat)},
+        [&](const gs::RecordingWriter& w) {
+          std::fprintf(stderr, "gravelsprint: the recording %s %s\n", options.recordPath.c_str(),
+                       gs::recordingStoppedNote(w, recordSink).c_str());
+        });
     gs::RecordingHost recorder(host, writer);
     gs::Services dos(recorder, trace, keyRepeat);
     gs::gameFlow(dos, trace);
     writer.finish();
-    if (!writer.ok() || !recordSink.close()) {
+    if (!writer.ok()) {
+      recordSink.close();
+      return gs::cli::kExitFailed;
+    }
+    if (!recordSink.close()) {
       std::fprintf(stderr, "gravelsprint: writing the recording %s failed\n",
                    options.recordPath.c_str());
       return gs::cli::kExitFailed;
