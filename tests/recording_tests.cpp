@@ -114,6 +114,7 @@ struct Replayed {
   bool ranOut = false;
   bool exhausted = false;
   std::string failure;
+  std::optional<std::string> note;  // where a cut-off file ends
 };
 
 Replayed replay(RecordingReader& reader, ReplayOptions options = {}) {
@@ -130,6 +131,7 @@ Replayed replay(RecordingReader& reader, ReplayOptions options = {}) {
   r.ranOut = host.ranOut();
   r.exhausted = reader.exhausted();
   r.failure = reader.failure();
+  r.note = host.cutOffNote();
   return r;
 }
 
@@ -358,6 +360,8 @@ TEST(Recording, ACopyCutInsideABlockReplaysItsWholeBlocks) {
     EXPECT_EQ(fromCut.ranOut, fromWhole.ranOut) << at;
     EXPECT_EQ(fromCut.run.trace, fromWhole.run.trace) << at;
     EXPECT_EQ(fromCut.run.shown, fromWhole.run.shown) << at;
+    // Told even where the game ends in the whole blocks (a cut in the end mark's block).
+    EXPECT_EQ(fromCut.note, cutOffNote(cut)) << at;
     const std::string seconds = cutOffNote(whole).substr(cutOffNote(whole).rfind("the "));
     EXPECT_EQ(cutOffNote(cut), "ends where its session was cut off, " + std::to_string(c.into) +
                                    " bytes into block " + std::to_string(c.block) + " at byte " +

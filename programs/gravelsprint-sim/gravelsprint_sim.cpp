@@ -249,9 +249,9 @@ int run(int argc, char** argv) {
       return failed(kRunFailed, "cannot put " + named(f->path()) + " in place: " + error);
   out.kept = true;
 
-  if (replaying && replayHost->ranOut())
-    std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << gs::cutOffNote(*recording)
-              << '\n';
+  if (replaying)
+    if (const auto note = replayHost->cutOffNote())
+      std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << *note << '\n';
   return 0;
 }
 

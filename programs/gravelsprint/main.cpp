@@ -51,9 +51,8 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
                    recording->failure().c_str());
       return gs::cli::kExitBadUsage;
     }
-    if (replay.ranOut())
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
-                   gs::cutOffNote(*recording).c_str());
+    if (const auto note = replay.cutOffNote())
+      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
     return gs::cli::kExitOk;
   }
   if (!options.recordPath.empty()) {

@@ -235,8 +235,8 @@ bool playPageSession(WebHost& host) {
       gs_share_replay_ends(clean ? 1 : 0);
       if (!reader->failure().empty())
         gs_share_message((fileName + " " + reader->failure()).c_str());
-      else if (replay.ranOut())
-        gs_share_message((fileName + " " + cutOffNote(*reader)).c_str());
+      else if (const auto cut = replay.cutOffNote())
+        gs_share_message((fileName + " " + *cut).c_str());
       return clean;
     }
     gs_share_message((fileName + " " + error).c_str());
