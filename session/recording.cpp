@@ -478,7 +478,8 @@ RecordingLoader::Step RecordingLoader::checkBlock() {
   const std::string& b = r_.bytes_;
   const std::size_t at = checked_;
   if (at >= b.size()) return Step::MoreBytes;
-  const std::string where = blockPlace(r_.blocks_, at);
+  // (Made only for a message: a file may hold millions of blocks.)
+  const auto where = [&] { return blockPlace(r_.blocks_, at); };
   if (r_.ending_ == RecordingReader::Ending::Finished)
     return refuse("has data after its end mark, at " + byteText(at));
 
@@ -487,7 +488,7 @@ RecordingLoader::Step RecordingLoader::checkBlock() {
   const bool lengthRead = frame.varint(length);
   if (!lengthRead && frame.atEnd() && b.size() - at < kMaxVarintBytes) return Step::MoreBytes;
   if (!lengthRead || length > kMaxBlockPayload)
-    return refuse("is corrupt at " + byteText(at) + where + ": a block cannot be so long");
+    return refuse("is corrupt at " + byteText(at) + where() + ": a block cannot be so long");
   const std::size_t payloadAt = frame.pos();
   if (b.size() - payloadAt < length + 4) return Step::MoreBytes;
   const auto payloadEnd = static_cast<std::size_t>(payloadAt + length);
@@ -495,12 +496,12 @@ RecordingLoader::Step RecordingLoader::checkBlock() {
   std::uint32_t crc = 0;
   frame.u32(crc);
   if (crc != crc32(dataOf(b) + payloadAt, static_cast<std::size_t>(length)))
-    return refuse("is corrupt" + where + ": the block fails its check");
+    return refuse("is corrupt" + where() + ": the block fails its check");
 
   // The payload: its number, its flags and the four segments, each of whole items.
   Cursor p(b, payloadAt, payloadEnd);
   const auto bad = [&](const char* what) {
-    return refuse("is corrupt at " + byteText(p.pos()) + where + ": " + what);
+    return refuse("is corrupt at " + byteText(p.pos()) + where() + ": " + what);
   };
   std::uint64_t index = 0;
   std::uint8_t flags = 0;
