@@ -9,15 +9,16 @@
 
 #include "app/game_flow.h"
 #include "bench/bench_rig.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/real_clock_host.h"
+#include "session/recording_hosts.h"
+#include "session/run_session.h"
 #include "session/trace.h"
 
 namespace gs::bench {
 namespace {
 
 RecordingHeader header() {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"};
+  return recordingHeader(KeyRepeat{});
 }
 
 // The main menu left alone for a minute after the title: the menus' own pace, a picture a

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/shared/command_line.h"
 #include "programs/gravelsprint-sim/sim_options.h"
+#include "programs/shared/command_line.h"
 
 namespace gs {
 namespace {
@@ -44,7 +44,22 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"keys.txt"}, "unexpected argument 'keys.txt' (only options are taken)"},
       {{"first", "second"}, "unexpected argument 'first' (only options are taken)"},
       {{"--keys"}, "--keys needs a value (FILE)"},
-      {{"--until", "soon"}, "--until: 'soon' is not a value it takes"},
+      {{"--until", "soon"}, "--until: 'soon' is not a time of 0 seconds or more"},
+      {{"--until", "inf"}, "--until: 'inf' is not a time of 0 seconds or more"},
+      {{"--start-time", "86400"},
+       "--start-time: '86400' is not a time from 0 to below 86400 seconds"},
+      {{"--frames", "f", "--frames-every", "0"},
+       "--frames-every: '0' is not a whole number of 1 or more"},
+      {{"--gif", "g", "--gif-scale", "9"}, "--gif-scale: '9' is not a whole number from 1 to 8"},
+      {{"--gif", "g", "--from", "5", "--to", "2"}, "--to: '2' is not after --from"},
+      // An empty name is a mistake (an unset variable), never "no file".
+      {{"--trace", ""}, "--trace: '' is not a file name"},
+      {{"--record", ""}, "--record: '' is not a file name"},
+      {{"--gif", ""}, "--gif: '' is not a file name"},
+      {{"--keys", ""}, "--keys: '' is not a file name"},
+      {{"--replay", ""}, "--replay: '' is not a file name"},
+      {{"--frames", ""}, "--frames: '' is not a folder name"},
+      {{"--replay", "."}, "--replay: '.' is a folder, not a file"},
       {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
   };

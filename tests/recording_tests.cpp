@@ -14,13 +14,14 @@
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
-#include "platform/keyboard.h"
-#include "session/recording.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/real_clock_host.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/keyboard.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "session/recording.h"
+#include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 namespace gs {
 namespace {
@@ -78,8 +79,7 @@ class ShownLog final : public Host {
 };
 
 RecordingHeader headerFor(const KeyRepeat& repeat) {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
-                         keyRepeatName(repeat)};
+  return recordingHeader(repeat);
 }
 
 // The script played on the simulated host (with the trace written or not), recorded.

@@ -98,11 +98,13 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addTraceOption(app, options.tracePath);
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
-                     ->type_name("FILE");
+                     ->type_name("FILE")
+                     ->check(cli::outputFile());
   app.add_option("--replay", options.replayPath,
                  "show the session recorded in FILE at its own pace, with its sound; Esc or "
                  "closing the window ends it")
       ->type_name("FILE")
+      ->check(cli::inputFile())
       ->excludes(record)
       // A recording brings the key repeat it was played with.
       ->excludes(keyRepeat);
