@@ -1,4 +1,6 @@
 #include "app/game_flow.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace gs {
 

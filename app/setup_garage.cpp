@@ -1,4 +1,5 @@
 #include "app/game_flow.h"
+#include "platform/services.h"
 
 namespace gs {
 

@@ -10,28 +10,7 @@
 
 namespace gs {
 
-std::string keyString(KeyPress k) {
-  if (k.code == 0) return std::string{'\0', static_cast<char>(k.scan)};
-  return std::string(1, static_cast<char>(k.code));
-}
-
-void KeyQueue::push(KeyPress k) {
-  if (count_ == kCapacity) return;  // a full keyboard buffer drops the press
-  keys_[(head_ + count_) % kCapacity] = k;
-  ++count_;
-}
-
-bool KeyQueue::pop(KeyPress& out) {
-  if (count_ == 0) return false;
-  out = keys_[head_];
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
-  return true;
-}
-
 namespace {
-constexpr std::uint64_t kPcgMultiplier = 6364136223846793005ULL;
-constexpr std::uint64_t kPcgIncrement = 1442695040888963407ULL;
 // The emulated display's refreshes begin at refreshStart(0), refreshStart(1), ...
 double refreshStart(double refresh) {
   return refresh / kRetraceHz;
@@ -47,26 +26,6 @@ double lastRefresh(double t) {
   return refresh;
 }
 }  // namespace
-
-void Random::seed(float v) {
-  state_ = 0;
-  next();
-  // The float's bits; std::bit_cast is missing from the web build's standard library.
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  state_ += 0x9e3779b97f4a7c15ULL ^ bits;
-  next();
-}
-
-float Random::next() {
-  const std::uint64_t old = state_;
-  state_ = old * kPcgMultiplier + kPcgIncrement;
-  const auto xorshifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
-  const auto rot = static_cast<std::uint32_t>(old >> 59U);
-  const std::uint32_t out = std::rotr(xorshifted, static_cast<int>(rot));
-  // 24 bits fit a float's mantissa exactly, so the result is never rounded up to 1.
-  return static_cast<float>(out >> 8U) * 0x1p-24F;
-}
 
 Services::Services(Host& host, KeyRepeat repeat)
     : host_(host), watcher_(nullWatcher_), keyboard_(repeat) {}

@@ -1,8 +1,10 @@
 #include <array>
 #include <utility>
 
+#include "platform/services.h"
 #include "race/race_geometry.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 
 namespace gs {
 

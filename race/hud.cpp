@@ -1,5 +1,7 @@
+#include "platform/services.h"
 #include "race/race_geometry.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 
 namespace gs {
 

@@ -6,11 +6,12 @@
 
 #include <string>
 
-#include "platform/services.h"
-#include "race/race_state.h"
-#include "sprites/sprite_bank.h"
-
 namespace gs {
+
+// Only referred to here, so a change to one of them rebuilds only the code that reads it.
+class Services;
+struct RaceState;
+struct SpriteBank;
 
 // The player's choices, kept for the whole run: the front end sets them, the race reads them.
 struct GameSettings {

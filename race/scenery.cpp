@@ -1,7 +1,10 @@
 #include <cmath>
 
+#include "platform/services.h"
 #include "race/race_geometry.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
+#include "sprites/sprite_bank.h"
 
 namespace gs {
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "hostkit/key_tables.h"
@@ -34,16 +36,35 @@ EM_JS(int, gs_page_events_waiting, (), {
   return Module.gsPage.eventsWaiting();
 });
 
-// The oldest raw key event: its kind and flags as the result (-1 when there is none), its
-// page clock time in *ms, its KeyboardEvent.code and .key as UTF-8 in the two buffers.
-EM_JS(int, gs_page_take_event, (double* ms, char* code, int codeSize, char* key, int keySize), {
+// The oldest raw key event (false when there is none): its kind and flags read by their names
+// in page.js into *raw, its page clock time, its KeyboardEvent.code and .key as UTF-8.
+struct RawKeyEvent {
+  enum Kind : std::int32_t { Down, Up, AllUp, Other };
+  std::int32_t kind = Other;
+  std::int32_t repeat = 0;
+  std::int32_t leftAlt = 0;
+  std::int32_t altGr = 0;
+  std::int32_t numLock = 0;
+  // Ctrl or the system key without AltGr: a browser shortcut, which types no text.
+  std::int32_t shortcut = 0;
+  // From the page's on-screen keys.
+  std::int32_t touch = 0;
+  double ms = 0.0;
+};
+EM_JS(int, gs_page_take_event, (RawKeyEvent* raw, char* code, int codeSize, char* key, int keySize), {
   const e = Module.gsPage.takeEvent();
-  if (!e) return -1;
-  HEAPF64[ms >> 3] = e.ms;
+  if (!e) return 0;
+  // The fields in RawKeyEvent's order, 32 bits each, then the time as a double.
+  const kinds = ['down', 'up', 'allUp'];
+  const fields = [kinds.indexOf(e.kind) < 0 ? 3 : kinds.indexOf(e.kind), e.flags.repeat,
+                  e.flags.leftAlt, e.flags.altGr, e.flags.numLock, e.flags.shortcut, e.flags.touch];
+  for (let i = 0; i < fields.length; ++i) HEAP32[(raw >> 2) + i] = i === 0 ? fields[0] : (fields[i] ? 1 : 0);
+  HEAPF64[(raw + 32) >> 3] = e.ms;
   stringToUTF8(e.code, code, codeSize);
   stringToUTF8(e.key, key, keySize);
-  return e.kind | (e.flags << 2);
+  return 1;
 });
+static_assert(offsetof(RawKeyEvent, ms) == 32, "gs_page_take_event writes the time there");
 
 // The key the game was last handed types nothing: the page's log says so.
 EM_JS(void, gs_page_key_types_nothing, (), {
@@ -66,9 +87,10 @@ EM_JS(double, gs_page_audio_frame, (), {
   return Module.gsPage.audioFrame();
 });
 
+// shiftFrames: how far the tones already sent move first (when the clocks were mapped afresh).
 EM_JS(void, gs_page_tone, (double freqHz, double startFrame, double endFrame, double hostStart,
-                           double hostEnd, int remapped), {
-  Module.gsPage.tone(freqHz, startFrame, endFrame, hostStart, hostEnd, remapped !== 0);
+                           double hostEnd, double shiftFrames), {
+  Module.gsPage.tone(freqHz, startFrame, endFrame, hostStart, hostEnd, shiftFrames);
 });
 
 EM_JS(void, gs_page_toggle_fullscreen, (), {
@@ -93,20 +115,8 @@ constexpr double kLongestWaitMs = 1000.0;
 // A tone asked for now starts this far past the audio the worklet has rendered: the message
 // that carries it, and the browser's rendering a whole device buffer at once, take about that.
 constexpr double kToneLeadSeconds = 0.025;
-constexpr double kMaxExtraDelaySeconds = 0.05;
-
-// The raw events' kinds and flags, as page.js packs them.
-constexpr int kRawDown = 0;
-constexpr int kRawUp = 1;
-constexpr int kRawAllUp = 2;
-constexpr int kFlagRepeat = 1;
-constexpr int kFlagLeftAlt = 2;
-constexpr int kFlagAltGr = 4;
-constexpr int kFlagNumLock = 8;
-// Ctrl or the system key without AltGr: a browser shortcut, which types no text.
-constexpr int kFlagShortcut = 16;
-// From the page's on-screen keys.
-constexpr int kFlagTouch = 32;
+// A lead past this much more means the audio stopped taking frames for a while.
+constexpr double kMaxExtraLeadSeconds = 0.05;
 
 struct NamedKey {
   std::string_view code;
@@ -158,7 +168,7 @@ bool singleCharacter(std::string_view utf8) {
 WebHost::WebHost()
     : originMs_(gs_page_clock_ms()),
       timeOfDayAtStart_(gs_page_time_of_day_seconds()),
-      sampleClock_(ToneSynth::kDefaultRateHz, 0, 0) {
+      toneClock_(ToneSynth::kDefaultRateHz, 0, 0) {
   gs_page_start(originMs_, timeOfDayAtStart_);
 }
 
@@ -179,30 +189,28 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
   std::array<char, 32> code{};
   std::array<char, 32> key{};
   for (;;) {
-    double ms = 0.0;
-    const int raw = gs_page_take_event(&ms, code.data(), static_cast<int>(code.size()), key.data(),
-                                       static_cast<int>(key.size()));
-    if (raw < 0) return false;
-    const int kind = raw & 3;
-    const int flags = raw >> 2;
-    const double t = std::clamp((ms - originMs_) / 1000.0, lastEventTime_, now());
+    RawKeyEvent raw;
+    if (gs_page_take_event(&raw, code.data(), static_cast<int>(code.size()), key.data(),
+                           static_cast<int>(key.size())) == 0)
+      return false;
+    const double t = std::clamp((raw.ms - originMs_) / 1000.0, lastEventTime_, now());
     lastEventTime_ = t;
     const std::string_view codeName(code.data());
-    const std::uint32_t number = keyNumber(codeName, (flags & kFlagTouch) != 0);
-    if (kind == kRawAllUp) {
+    const std::uint32_t number = keyNumber(codeName, raw.touch != 0);
+    if (raw.kind == RawKeyEvent::AllUp) {
       out = KeyEvent{t, KeyEventKind::AllUp, 0, {}};
       return true;
     }
-    if (kind == kRawUp) {
+    if (raw.kind == RawKeyEvent::Up) {
       out = KeyEvent{t, KeyEventKind::Up, number, {}};
       return true;
     }
-    if (kind != kRawDown) continue;
-    const bool repeat = (flags & kFlagRepeat) != 0;
+    if (raw.kind != RawKeyEvent::Down) continue;
+    const bool repeat = raw.repeat != 0;
     KeyModifiers modifiers;
-    modifiers.leftAlt = (flags & kFlagLeftAlt) != 0;
-    modifiers.altGr = (flags & kFlagAltGr) != 0;
-    modifiers.numLock = (flags & kFlagNumLock) != 0;
+    modifiers.leftAlt = raw.leftAlt != 0;
+    modifiers.altGr = raw.altGr != 0;
+    modifiers.numLock = raw.numLock != 0;
     const KeyDownMeaning m = translateKeyDown(hostKey(codeName), modifiers, repeat);
     const KeyEventKind downKind = repeat ? KeyEventKind::Repeat : KeyEventKind::Down;
     if (m.action == KeyAction::ToggleFullscreen) {
@@ -216,8 +224,7 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
     // Otherwise the key counts for what it types, if anything.
     const std::string_view text(key.data());
     const std::vector<KeyPress> presses = pressesForText(text);
-    if ((flags & kFlagShortcut) != 0 || !textIsTyped(modifiers) || !singleCharacter(text) ||
-        presses.empty()) {
+    if (raw.shortcut != 0 || !textIsTyped(modifiers) || !singleCharacter(text) || presses.empty()) {
       gs_page_key_types_nothing();
       continue;
     }
@@ -236,33 +243,23 @@ void WebHost::startTone(float freqHz, double startTime, double durationSeconds) 
   const int generation = gs_page_audio_generation();
   if (generation < 0) {
     // No sound (the player has not touched the page yet, or it is hidden): only the log.
-    gs_page_tone(static_cast<double>(freqHz), -1.0, -1.0, startTime, endTime, 0);
+    gs_page_tone(static_cast<double>(freqHz), -1.0, -1.0, startTime, endTime, 0.0);
     return;
   }
   const double rateHz = gs_page_audio_rate();
   if (generation != audioGeneration_) {
     audioGeneration_ = generation;
-    sampleClock_ = SampleClock(rateHz, std::llround(kToneLeadSeconds * rateHz),
-                               std::llround(kMaxExtraDelaySeconds * rateHz));
-    chainEndSeconds_ = -1.0;
+    toneClock_ = ToneClock(rateHz, std::llround(kToneLeadSeconds * rateHz),
+                           std::llround((kToneLeadSeconds + kMaxExtraLeadSeconds) * rateHz));
   }
-  const int anchors = sampleClock_.anchors();
-  sampleClock_.observe(now(), std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1);
-  const bool remapped = sampleClock_.anchors() != anchors;
-  // Edges sit on the sample grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap starts on the very sample where that one ended.
-  const std::int64_t length = std::llround(endTime * rateHz) - std::llround(startTime * rateHz);
-  std::int64_t start = startTime == chainEndSeconds_ && !remapped
-                           ? chainEndSample_
-                           : sampleClock_.sampleAt(startTime);
-  // The speaker plays one tone at a time: a clock anchored afresh may map a tone that follows
-  // the last one to a sample before that one's end, and it waits for it instead.
-  if (chainEndSeconds_ >= 0.0 && startTime >= chainEndSeconds_)
-    start = std::max(start, chainEndSample_);
-  chainEndSeconds_ = endTime;
-  chainEndSample_ = start + length;
-  gs_page_tone(static_cast<double>(freqHz), static_cast<double>(start),
-               static_cast<double>(start + length), startTime, endTime, remapped ? 1 : 0);
+  // The page learns where the audio stands only here, so the clock is followed tone by tone.
+  const std::int64_t earliest = std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1;
+  const std::int64_t shift = toneClock_.observe(now(), earliest);
+  // The frame read here is the main thread's view, behind the worklet's: the worklet moves a tone
+  // that really comes too late, and says so.
+  const ToneClock::Span span = toneClock_.place(startTime, endTime, 0);
+  gs_page_tone(static_cast<double>(freqHz), static_cast<double>(span.start),
+               static_cast<double>(span.end), startTime, endTime, static_cast<double>(shift));
 }
 
 void WebHost::programEnded() {

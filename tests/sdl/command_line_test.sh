@@ -192,10 +192,6 @@ for signal in TERM HUP; do
   [ ! -e "$work/new.rec" ] || { echo "FAIL: SIG$signal left new.rec" >&2; failures=$((failures + 1)); rm -f "$work/new.rec"; }
 done
 rm -f "$work/pipe"
-# With stderr closed, no file the program opens takes its place: the recording replays.
-"$sim" --until 2 --keys /dev/null --record "$work/closed.rec" 2>&-
-"$sim" --replay "$work/closed.rec" --trace "$work/closed.jsonl" 2>&- ||
-  { echo "FAIL: a recording made with stderr closed does not replay" >&2; failures=$((failures + 1)); }
 
 # The help and the version that cannot be written are a failure, not a success.
 for program in "$game" "$sim"; do
@@ -233,6 +229,13 @@ if ! { [ -s "$work/copy.jsonl" ] && cmp -s "$work/other.jsonl" "$work/copy.jsonl
   echo "FAIL: gravelsprint-sim: another version's recording replays to another trace" >&2
   failures=$((failures + 1))
 fi
+# With stderr closed, no file the program opens takes its place: the note on the other version
+# goes nowhere, not into the trace, and the recording made beside it replays.
+"$sim" --replay "$work/old.rec" --trace "$work/closed.jsonl" --record "$work/closed.rec" 2>&-
+cmp -s "$work/other.jsonl" "$work/closed.jsonl" ||
+  { echo "FAIL: with stderr closed the trace is another" >&2; failures=$((failures + 1)); }
+"$sim" --replay "$work/closed.rec" --trace "$work/closed.jsonl" ||
+  { echo "FAIL: a recording made with stderr closed does not replay" >&2; failures=$((failures + 1)); }
 
 # The manual pages: no warnings from groff, and every option of --help in them, in its order.
 for pair in "$game:$game_manual" "$sim:$sim_manual"; do
