@@ -17,6 +17,7 @@
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "race/race_state.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 #include "session/trace.h"
 #include "sprites/sprite_bank.h"
 
@@ -24,7 +25,7 @@ namespace gs::bench {
 namespace {
 
 RecordingHeader header() {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"};
+  return recordingHeader(KeyRepeat{});
 }
 
 // The main menu left alone for a minute after the title: the menus' own pace, a picture a

@@ -31,6 +31,7 @@
 #include "session/recording.h"
 #include "session/recording_file.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 namespace gs {
 namespace {
@@ -78,8 +79,7 @@ class ShownLog final : public ForwardingHost {
 };
 
 RecordingHeader headerFor(const KeyRepeat& repeat) {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
-                         keyRepeatName(repeat)};
+  return recordingHeader(repeat);
 }
 
 // The script played on the simulated host (with the trace written or not), recorded.

@@ -229,19 +229,24 @@ expect_refused("an endless line" --keys /dev/zero)
 expect("last_error MATCHES \"line 1 .*longer than 4096 characters\""
        "an endless line: ${last_error}")
 
-# A run that fails half-way (a picture that cannot be written) leaves neither its trace nor its
-# pictures, and an older trace of that name stays as it was.
+# A picture's name taken already is refused before the run, which then leaves everything as it
+# was; a run that fails at its end (a trace that a full disk does not take) leaves neither its
+# other outputs nor its pictures, and an older file of that name stays as it was.
 file(WRITE ${WORK}/kept.trace "an older trace\n")
 file(MAKE_DIRECTORY ${WORK}/blocked/000002.png)
 file(WRITE ${WORK}/blocked/000002.png/mine "not the simulator's\n")
-execute_process(COMMAND ${SIM} --keys ${WORK}/race.keys --until 5 --trace ${WORK}/kept.trace
-                        --frames ${WORK}/blocked --gif ${WORK}/failed.gif
+expect_refused("a picture's name taken" --keys ${WORK}/race.keys --until 5 --trace ${WORK}/kept.trace
+               --frames ${WORK}/blocked --gif ${WORK}/failed.gif)
+expect("last_error MATCHES \"already holds 000002.png\"" "a picture's name taken: ${last_error}")
+execute_process(COMMAND ${SIM} --keys ${WORK}/race.keys --until 5 --trace /dev/full
+                        --record ${WORK}/kept.trace --frames ${WORK}/fresh --gif ${WORK}/failed.gif
                 RESULT_VARIABLE status ERROR_VARIABLE err)
-expect("status EQUAL 1" "a run whose pictures cannot be written: status ${status}")
+expect("status EQUAL 1" "a run whose trace cannot be written: status ${status}: ${err}")
 file(READ ${WORK}/kept.trace kept)
-expect("kept STREQUAL \"an older trace\n\"" "the older trace was changed: ${kept}")
-expect("NOT EXISTS ${WORK}/blocked/000001.png" "the failed run's first picture was left")
-expect("EXISTS ${WORK}/blocked/000002.png/mine" "the failed run took away what was not its own")
+expect("kept STREQUAL \"an older trace\n\"" "the older file was changed: ${kept}")
+expect("NOT EXISTS ${WORK}/blocked/000001.png" "the refused run wrote a picture")
+expect("NOT EXISTS ${WORK}/fresh" "the failed run's pictures were left")
+expect("EXISTS ${WORK}/blocked/000002.png/mine" "the run took away what was not its own")
 expect("NOT EXISTS ${WORK}/failed.gif" "the failed run's GIF was left")
 file(GLOB partial ${WORK}/.*partial ${WORK}/blocked/.*partial)
 expect("partial STREQUAL \"\"" "temporary files were left: ${partial}")

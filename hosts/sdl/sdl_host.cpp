@@ -13,12 +13,12 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/display.h"
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
+#include "hostkit/view_layout.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/x11_window.h"
-#include "hostkit/view_layout.h"
+#include "platform/display.h"
 
 namespace gs {
 
@@ -344,13 +344,27 @@ void SdlHost::audioCallback(void* audio, std::uint8_t* stream, int bytes) {
   std::span<float> out(reinterpret_cast<float*>(stream),
                        static_cast<std::size_t>(bytes) / sizeof(float));
   a.synth.render(out);
-  const double t = static_cast<double>(SDL_GetPerformanceCounter() - a.originCounter) / a.counterHz;
+  const double t = secondsSince(a.originCounter, SDL_GetPerformanceCounter(), a.counterHz);
   const std::int64_t jump = a.clock.observe(t, a.synth.earliestStart());
   if (jump != 0) a.synth.shiftQueued(jump);
 }
 
+double secondsSince(std::uint64_t origin, std::uint64_t counter, double hz) {
+  if (counter <= origin) return 0.0;
+  return static_cast<double>(counter - origin) / hz;
+}
+
 double SdlHost::now() {
-  return static_cast<double>(SDL_GetPerformanceCounter() - originCounter_) / counterHz_;
+  lastNow_ =
+      std::max(lastNow_, secondsSince(originCounter_, SDL_GetPerformanceCounter(), counterHz_));
+  return lastNow_;
+}
+
+void SdlHost::askToQuit() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 void SdlHost::waitUntil(double t, bool endOnKey) {

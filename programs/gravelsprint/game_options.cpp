@@ -62,7 +62,9 @@ const cli::Manual& gameManual() {
               "Exit status",
               {},
               {
-                  {"0", "the game ended normally: e on a menu, or the window was closed"},
+                  {"0",
+                   "the game ended normally: e on a menu, the window closed, or Ctrl+C, a "
+                   "hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
@@ -100,11 +102,13 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addTraceOption(app, options.tracePath);
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
-                     ->type_name("FILE");
+                     ->type_name("FILE")
+                     ->check(cli::outputFile());
   app.add_option("--replay", options.replayPath,
                  "show the session recorded in FILE at its own pace, with its sound; Esc or "
                  "closing the window ends it")
       ->type_name("FILE")
+      ->check(cli::inputFile())
       ->excludes(record)
       // A recording brings the key repeat it was played with.
       ->excludes(keyRepeat);

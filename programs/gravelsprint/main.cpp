@@ -1,28 +1,32 @@
 // GRAVELSPRINT on the real machine.
 
-#include <cerrno>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "app/game_flow.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
-#include "platform/services.h"
 #include "programs/gravelsprint/game_options.h"
 #include "programs/shared/file_names.h"
-#include "race/race_state.h"
+#include "programs/shared/output_files.h"
+#include "programs/shared/signal_watch.h"
 #include "session/recording_file.h"
-#include "session/recording_hosts.h"
+#include "session/run_session.h"
 #include "session/trace.h"
 
 namespace {
+
+namespace cli = gs::cli;
+
+int say(int status, const std::string& message) {
+  std::fprintf(stderr, "gravelsprint: %s\n", message.c_str());
+  return status;
+}
 
 gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   gs::SdlHostSettings s;
@@ -36,153 +40,149 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   return s;
 }
 
-// The game on the window, as the options ask: played (and recorded), or replayed. Returns the
-// exit status.
-int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& options,
-         const gs::KeyRepeat& keyRepeat, gs::FileSink& recordSink,
-         std::optional<gs::RecordingReader>& recording) {
-  if (recording) {
-    gs::ReplayOptions replayOptions;
-    replayOptions.realTime = true;
-    replayOptions.escStops = true;
-    gs::ReplayHost replay(*recording, host, replayOptions);
-    gs::Services dos(replay, trace, *gs::parseKeyRepeat(recording->header().keyRepeat));
-    gs::gameFlow(dos, trace);
-    if (!recording->failure().empty()) {
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
-                   recording->failure().c_str());
-      return gs::cli::kExitBadUsage;
-    }
-    if (const auto note = replay.cutOffNote())
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
-    return gs::cli::kExitOk;
+// What the command line asks for, checked before the window: a file that cannot be written or
+// read is a bad command line, found before anything opens, and nothing is made or emptied yet,
+// so that a refused command line leaves every file as it was.
+struct Request {
+  gs::GameOptions options;
+  std::optional<gs::RecordingReader> recording;
+};
+
+std::optional<int> checkFiles(Request& r) {
+  const gs::GameOptions& o = r.options;
+  const std::vector<cli::FileOption> inputs = {{"--replay", o.replayPath}};
+  const std::vector<cli::FileOption> outputs = {{"--trace", o.tracePath},
+                                                {"--record", o.recordPath}};
+  if (const auto clash = cli::overwrittenFile(inputs, outputs, gs::shownName))
+    return say(cli::kExitBadUsage, *clash + " (see --help)");
+  if (!o.replayPath.empty()) {
+    std::string error;
+    r.recording = gs::openRecordingFile(o.replayPath, error);
+    if (!r.recording) return say(cli::kExitBadUsage, gs::printable(error, 300));
   }
-  if (!options.recordPath.empty()) {
-    // A full disk is told at once; the game plays on, and the file keeps what it had.
-    gs::RecordingWriter writer(
-        recordSink,
-        gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                            gs::keyRepeatName(keyRepeat)},
-        [&](const gs::RecordingWriter& w) {
-          std::fprintf(stderr, "gravelsprint: the recording %s %s\n", options.recordPath.c_str(),
-                       gs::recordingStoppedNote(w, recordSink).c_str());
-        });
-    gs::RecordingHost recorder(host, writer);
-    gs::Services dos(recorder, trace, keyRepeat);
-    gs::gameFlow(dos, trace);
-    writer.finish();
-    if (!writer.ok()) {
-      recordSink.close();
-      return gs::cli::kExitFailed;
-    }
-    if (!recordSink.close()) {
-      std::fprintf(stderr, "gravelsprint: writing the recording %s failed\n",
-                   options.recordPath.c_str());
-      return gs::cli::kExitFailed;
-    }
-    return gs::cli::kExitOk;
-  }
-  gs::Services dos(host, trace, keyRepeat);
-  gs::gameFlow(dos, trace);
-  return gs::cli::kExitOk;
+  std::string error;
+  if (!o.tracePath.empty() && !gs::StagedFile::check(o.tracePath, error))
+    return say(cli::kExitBadUsage,
+               "cannot write the trace file " + gs::shownName(o.tracePath) + " (see --help)");
+  if (!o.recordPath.empty() && !gs::StagedFile::check(o.recordPath, error))
+    return say(cli::kExitBadUsage, "cannot write the recording " + gs::shownName(o.recordPath) +
+                                       ": " + error + " (see --help)");
+  return std::nullopt;
 }
 
-// Whether path can be written, found without emptying it; a file made only to find out is
-// removed again. The reason in error when it cannot.
-bool canWrite(const std::string& path, std::string& error) {
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) {
-    error = std::strerror(errno);
-    return false;
+// The files of a session whose window is open: the trace (watched as it grows when its name is
+// new; an older one is replaced only by a session that ended well) and the recording (written
+// as the game goes, each half second of play at once, so a crash keeps what was played).
+struct SessionFiles {
+  gs::StagedFile traceFile;
+  std::ofstream trace;
+  gs::FileSink record;
+
+  std::optional<int> open(const gs::GameOptions& o) {
+    std::string error;
+    if (!o.tracePath.empty()) {
+      if (traceFile.begin(o.tracePath, error, true))
+        trace.open(traceFile.writePath(), std::ios::binary | std::ios::trunc);
+      if (!trace.is_open())
+        return say(cli::kExitBadUsage,
+                   "cannot write the trace file " + gs::shownName(o.tracePath) + " (see --help)");
+    }
+    if (!o.recordPath.empty() && !record.open(o.recordPath, error))
+      return say(cli::kExitBadUsage, "cannot write the recording " + gs::shownName(o.recordPath) +
+                                         ": " + error + " (see --help)");
+    return std::nullopt;
   }
-  std::fclose(f);
-  if (!existed) std::filesystem::remove(path, ec);
-  return true;
+
+  // The trace put in place, unless the session is not to keep it.
+  int close(const gs::GameOptions& o, bool keepTrace, int status) {
+    if (o.tracePath.empty()) return status;
+    trace.close();
+    std::string error;
+    if (!keepTrace) {
+      traceFile.discard();
+      return status;
+    }
+    if (!trace || !traceFile.commit(error)) {
+      traceFile.discard();
+      return say(cli::kExitFailed,
+                 "writing the trace file " + gs::shownName(o.tracePath) + " failed");
+    }
+    return status;
+  }
+};
+
+// The session in the open window, as the options ask: played (and recorded), or replayed.
+int playSession(gs::SdlHost& host, Request& r, SessionFiles& files) {
+  const gs::GameOptions& o = r.options;
+  gs::TraceWriter trace(o.tracePath.empty() ? nullptr : &files.trace);
+  gs::SessionPlan plan;
+  if (r.recording) {
+    plan.replay = &*r.recording;
+    plan.replayName = gs::shownName(o.replayPath);
+    plan.replayOptions.realTime = true;
+    plan.replayOptions.escStops = true;
+  }
+  if (!o.recordPath.empty()) {
+    plan.record = &files.record;
+    // A full disk is told at once; the game plays on, and the file keeps its whole blocks.
+    plan.recordingStopped = [&](const gs::RecordingWriter& w) {
+      say(0, "the recording " + gs::shownName(o.recordPath) + " " +
+                 gs::recordingStoppedNote(w, files.record));
+    };
+  }
+  // The option's check has read it already.
+  plan.keyRepeat = gs::parseKeyRepeat(o.keyRepeat).value_or(gs::KeyRepeat{});
+  plan.serviceWatcher = &trace;
+  plan.gameWatcher = &trace;
+  const gs::SessionOutcome outcome = gs::runSession(host, plan);
+
+  int status = cli::kExitOk;
+  if (!outcome.message.empty())
+    status = say(outcome.end == gs::SessionEnd::ReplayRefused ? cli::kExitBadUsage : status,
+                 outcome.message);
+  if (!o.recordPath.empty()) {
+    const bool closed = files.record.close();
+    // A write that failed during the session has been told already.
+    if (outcome.end == gs::SessionEnd::RecordingFailed)
+      status = cli::kExitFailed;
+    else if (!closed)
+      status = say(cli::kExitFailed, gs::recordingNotWritten(gs::shownName(o.recordPath)));
+  }
+  return files.close(o, outcome.end != gs::SessionEnd::ReplayRefused, status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  gs::GameOptions options;
+  gs::openStandardDescriptors();
+  Request r;
   CLI::App app;
-  gs::addGameOptions(app, options);
-  if (const auto status = gs::cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
+  gs::addGameOptions(app, r.options);
+  if (const auto status = cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
     return *status;
-
-  // The files are checked before the window, so that a file that cannot be written or read is
-  // a bad command line, found before anything opens; and all of them before any output is made
-  // or emptied, so that a refused command line leaves every file as it was.
-  const std::vector<gs::cli::FileOption> inputs = {{"--replay", options.replayPath}};
-  const std::vector<gs::cli::FileOption> outputs = {{"--trace", options.tracePath},
-                                                    {"--record", options.recordPath}};
-  if (const auto clash =
-          gs::cli::overwrittenFile(inputs, outputs, [](const std::string& p) { return p; })) {
-    std::fprintf(stderr, "gravelsprint: %s (see --help)\n", clash->c_str());
-    return gs::cli::kExitBadUsage;
-  }
-  std::optional<gs::RecordingReader> recording;
-  if (!options.replayPath.empty()) {
-    std::string error;
-    recording = gs::openRecordingFile(options.replayPath, error);
-    if (!recording) {
-      std::fprintf(stderr, "gravelsprint: %s\n", error.c_str());
-      return gs::cli::kExitBadUsage;
-    }
-  }
-  const auto traceRefused = [&] {
-    std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
-                 options.tracePath.c_str());
-    return gs::cli::kExitBadUsage;
-  };
-  const auto recordRefused = [&](const std::string& error) {
-    std::fprintf(stderr, "gravelsprint: cannot write the recording %s: %s (see --help)\n",
-                 options.recordPath.c_str(), error.c_str());
-    return gs::cli::kExitBadUsage;
-  };
-  std::string error;
-  if (!options.tracePath.empty() && !canWrite(options.tracePath, error)) return traceRefused();
-  if (!options.recordPath.empty() && !canWrite(options.recordPath, error))
-    return recordRefused(error);
-
-  std::ofstream traceFile;
-  if (!options.tracePath.empty()) {
-    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) return traceRefused();
-  }
-  // A recording is written as the game goes, each half second of play at once, so a crash
-  // keeps what was played.
-  gs::FileSink recordSink;
-  if (!options.recordPath.empty() && !recordSink.open(options.recordPath, error))
-    return recordRefused(error);
+  if (const auto refused = checkFiles(r)) return *refused;
 
   // Said once the command line has passed, so that a refused one stays one line.
-  if (recording)
-    if (const auto note = gs::otherGameVersion(recording->header()))
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
+  if (r.recording)
+    if (const auto note = gs::otherGameVersion(r.recording->header()))
+      say(cli::kExitOk, gs::shownName(r.options.replayPath) + " " + *note);
 
-  int status = gs::cli::kExitOk;
+  // Hanging up, a terminal's quit and a plain kill end the game as Ctrl+C and a closed window
+  // do, between two of its steps, so the recording and the trace are whole. Watched before SDL
+  // starts any thread of its own, so that none of them is handed these signals.
+  std::atomic<bool> signalled = false;
+  const gs::SignalWatch watch({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, [&](int) {
+    signalled = true;
+    gs::SdlHost::askToQuit();
+  });
   try {
-    gs::SdlHost host(hostSettings(options));
-    gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
-    // The option's check has read it already.
-    const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});
-    status = play(host, trace, options, keyRepeat, recordSink, recording);
+    gs::SdlHost host(hostSettings(r.options));
+    // A signal that came while the window was opening.
+    if (signalled) gs::SdlHost::askToQuit();
+    SessionFiles files;
+    if (const auto refused = files.open(r.options)) return *refused;
+    return playSession(host, r, files);
   } catch (const gs::SdlStartFailure& failure) {
-    std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
-    // A window that never opened played nothing to keep.
-    if (!options.recordPath.empty() && recordSink.close() && recordSink.empty())
-      std::remove(options.recordPath.c_str());
-    return failure.exitStatus;
+    return say(failure.exitStatus, failure.message);
   }
-  if (!options.tracePath.empty()) {
-    traceFile.flush();
-    if (!traceFile) {
-      std::fprintf(stderr, "gravelsprint: writing the trace file %s failed\n",
-                   options.tracePath.c_str());
-      return gs::cli::kExitFailed;
-    }
-  }
-  return status;
 }

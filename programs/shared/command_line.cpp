@@ -1,12 +1,17 @@
 #include "programs/shared/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "platform/keyboard.h"
+#include "programs/shared/file_names.h"
+#include "session/recording.h"
 
 namespace gs::cli {
 
@@ -154,7 +159,7 @@ void roffParagraphs(std::ostream& out, const std::vector<std::string>& paragraph
 }  // namespace
 
 const std::string& version() {
-  static const std::string v = GS_VERSION;
+  static const std::string v(gameVersion());
   return v;
 }
 
@@ -177,7 +182,8 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path) {
       .add_option("--trace", path,
                   "write what the game does (screens, the keys it took, tones, pictures and race "
                   "frames) to FILE as JSON Lines, one event a line, with the time of each")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(outputFile());
 }
 
 CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
@@ -218,6 +224,55 @@ CLI::Validator wholeNumber(int least, int most) {
       "");
 }
 
+CLI::Validator seconds(double least, double below) {
+  const std::string range =
+      std::isinf(below) ? "of " + std::to_string(static_cast<int>(least)) + " seconds or more"
+                        : "from " + std::to_string(static_cast<int>(least)) + " to below " +
+                              std::to_string(static_cast<int>(below)) + " seconds";
+  return CLI::Validator(
+      [least, below, range](const std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < least ||
+            v >= below)
+          return "'" + printable(text) + "' is not a time " + range;
+        return "";
+      },
+      "");
+}
+
+namespace {
+
+std::string emptyName(const std::string& text) {
+  return text.empty() ? "'' is not a file name" : "";
+}
+
+}  // namespace
+
+CLI::Validator outputFile() {
+  return CLI::Validator(emptyName, "");
+}
+
+CLI::Validator outputFolder() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return text.empty() ? "'' is not a folder name" : "";
+      },
+      "");
+}
+
+CLI::Validator inputFile() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        if (text.empty()) return emptyName(text);
+        std::error_code ec;
+        if (std::filesystem::is_directory(text, ec))
+          return "'" + shownName(text) + "' is a folder, not a file";
+        return "";
+      },
+      "");
+}
+
 std::string usageProblem(const CLI::ParseError& e) {
   std::string s = e.what();
   for (char& c : s)
@@ -243,16 +298,26 @@ std::string usageProblem(const CLI::ParseError& e) {
   return s + " (see --help)";
 }
 
+namespace {
+
+// The help or the version has gone out whole, or the status says it has not.
+int written(std::ostream& out, std::ostream& err, const Manual& manual) {
+  out.flush();
+  if (out) return kExitOk;
+  err << manual.program << ": cannot write to the standard output\n";
+  return kExitFailed;
+}
+
+}  // namespace
+
 std::optional<int> parse(CLI::App& app, const Manual& manual, int argc, const char* const* argv,
                          std::ostream& out, std::ostream& err) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    out << helpText(app, manual);
-    return kExitOk;
+    return written(out << helpText(app, manual), err, manual);
   } catch (const CLI::CallForVersion& e) {
-    out << e.what() << '\n';
-    return kExitOk;
+    return written(out << e.what() << '\n', err, manual);
   } catch (const CLI::ParseError& e) {
     err << manual.program << ": " << usageProblem(e) << '\n';
     return kExitBadUsage;

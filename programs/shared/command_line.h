@@ -59,9 +59,21 @@ CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text);
 // Checks that an option's value is a whole number from least to most; most may be INT_MAX.
 CLI::Validator wholeNumber(int least, int most);
 
+// Checks that an option's value is a time in seconds of least or more and, when below is
+// finite, below it.
+CLI::Validator seconds(double least, double below);
+
+// A file to write: any name but an empty one (an unset shell variable must not go unnoticed).
+CLI::Validator outputFile();
+// A file to read: not empty, and not a folder.
+CLI::Validator inputFile();
+// A folder to write into: any name but an empty one.
+CLI::Validator outputFolder();
+
 // Parses the command line. Returns nothing when the program is to go on, or the status to exit
-// with: after printing the help or the version on out (0), or after one line on err that names
-// the problem and points to --help (kExitBadUsage).
+// with: after printing the help or the version on out (0, or kExitFailed when out does not take
+// it: a closed or full standard output), or after one line on err that names the problem and
+// points to --help (kExitBadUsage).
 std::optional<int> parse(CLI::App& app, const Manual& manual, int argc, const char* const* argv,
                          std::ostream& out, std::ostream& err);
 

@@ -6,11 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "app/game_flow.h"
 #include "hostkit/crc32.h"
 #include "platform/keyboard.h"
-#include "platform/services.h"
-#include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 // The page side (share.js) keeps the pads, the recording's bytes and the file to replay in
 // Module.gsShare; these are the only calls into it.
@@ -223,38 +221,31 @@ bool playPageSession(WebHost& host) {
       if (const auto note = otherGameVersion(reader->header()))
         gs_share_message((fileName + " " + *note).c_str());
       gs_share_replay_ready();
-      ReplayOptions options;
-      options.realTime = true;
-      ReplayHost replay(*reader, page, options);
-      Services dos(replay, parseKeyRepeat(reader->header().keyRepeat).value_or(KeyRepeat{}));
-      gameFlow(dos);
+      SessionPlan plan;
+      plan.replay = &*reader;
+      plan.replayName = fileName;
+      plan.replayOptions.realTime = true;
+      const SessionOutcome outcome = runSession(page, plan);
       // A recording cut off (or one the game leaves) ends the game from the middle of its
       // loops, and this page cannot go on from there: the next game opens the page anew.
       const bool clean = page.ended();
       if (!clean) page.programEnded();
       gs_share_replay_ends(clean ? 1 : 0);
-      if (!reader->failure().empty())
-        gs_share_message((fileName + " " + reader->failure()).c_str());
-      else if (const auto cut = replay.cutOffNote())
-        gs_share_message((fileName + " " + *cut).c_str());
+      if (!outcome.message.empty()) gs_share_message(outcome.message.c_str());
       return clean;
     }
     gs_share_message((fileName + " " + error).c_str());
   }
 
-  // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
-  const KeyRepeat repeat{};
   PageSink sink;
   gs_share_recording_starts();
-  RecordingWriter writer(sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
-                                               keyRepeatName(repeat)});
-  page.setWriter(&writer);
-  RecordingHost recorder(page, writer);
-  Services dos(recorder, repeat);
-  gameFlow(dos);
-  writer.finish();
-  page.setWriter(nullptr);
-  gs_share_recording_ends(writer.ok() ? 1 : 0);
+  SessionPlan plan;
+  plan.record = &sink;
+  // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
+  plan.keyRepeat = KeyRepeat{};
+  plan.writerChanged = [&page](RecordingWriter* writer) { page.setWriter(writer); };
+  const SessionOutcome outcome = runSession(page, plan);
+  gs_share_recording_ends(outcome.end == SessionEnd::Ended ? 1 : 0);
   return true;
 }
 

@@ -107,6 +107,21 @@ head -n "$live_lines" "$work/killed.sim.jsonl" | cmp -s - "$work/killed.jsonl" |
 [ "$(wc -l <"$work/killed.sim.jsonl")" -gt "$live_lines" ] ||
   fail "killed: the recording kept no more than the trace's last screen"
 
+# --- a hang-up or a kill ends the game as a closed window does: the recording is whole ----------
+for signal in TERM HUP QUIT; do
+  start_game "sig$signal" --record "$work/sig$signal.rec" --trace "$work/sig$signal.jsonl"
+  wait_for_screen "sig$signal" "$work/sig$signal.jsonl" Title
+  kill -"$signal" "$game_pid"
+  wait_for_end "sig$signal"
+  [ "$status" -eq 0 ] || fail "SIG$signal: the game ended with status $status"
+  "$sim" --replay "$work/sig$signal.rec" --trace "$work/sig$signal.sim.jsonl" 2>"$work/sig$signal.sim.err" ||
+    fail "SIG$signal: the simulator did not replay the recording: $(cat "$work/sig$signal.sim.err")"
+  [ ! -s "$work/sig$signal.sim.err" ] ||
+    fail "SIG$signal: the recording was not whole: $(cat "$work/sig$signal.sim.err")"
+  cmp -s "$work/sig$signal.jsonl" "$work/sig$signal.sim.jsonl" ||
+    fail "SIG$signal: the replay's trace differs from the session's"
+done
+
 # --- the window's replay, ended by an Esc on the main menu -----------------------------------
 start_game replay --replay "$work/live.rec" --trace "$work/replay.jsonl"
 # The title's sound out, and not much more: the replay goes on meanwhile, to well before its

@@ -163,3 +163,10 @@ TEST_F(SdlHostTest, AVirtualPadPluggedInDuringPlayTypesItsKeys) {
 
 }  // namespace
 }  // namespace gs
+
+// A counter read before its origin (a clock stepped back) is no time at all, not 1.8e10 s.
+TEST(SdlClock, NeverWrapsWhenTheCounterStepsBack) {
+  EXPECT_EQ(gs::secondsSince(1000, 1000, 1e9), 0.0);
+  EXPECT_EQ(gs::secondsSince(1000, 999, 1e9), 0.0);
+  EXPECT_EQ(gs::secondsSince(0, 3'000'000'000, 1e9), 3.0);
+}

@@ -232,7 +232,9 @@ async function pageSessionInSim(browser, server) {
             x.replay === 'waiting');
         if (dropped.replay === 'waiting') await page.keyboard.press('Shift');
       } else {
-        // Dropped during the next game: the page opens anew with it, and waits for a key.
+        // Dropped during the next game: the page opens anew with it, and waits for a key
+        // unless its sound is still running (then it plays at once, and may have ended by the
+        // time a busy machine looks).
         let opened = page.waitForEvent('load');
         await page.click('#again');
         await opened;
@@ -240,10 +242,11 @@ async function pageSessionInSim(browser, server) {
         opened = page.waitForEvent('load');
         await dropFile(page, bytes, name);
         await opened;
-        await waitFor(page, 'the replay to offer to start', (x) => x.replay === 'waiting');
-        await page.keyboard.press('Shift');
+        const offered = await waitFor(page, 'the replay to offer to start',
+            (x) => x.replay !== 'none');
+        if (offered.replay === 'waiting') await page.keyboard.press('Shift');
       }
-      await waitFor(page, 'the replay', (x) => x.replay === 'playing');
+      await waitFor(page, 'the replay', (x) => x.replay === 'playing' || x.replay === 'ended');
       await playThrough(page);
       const replayedCrcs = await pageCrcs(page);
       const ended = await share(page);
