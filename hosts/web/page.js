@@ -25,6 +25,21 @@ Module.gsPage = (function () {
 
   const el = (id) => document.getElementById(id);
 
+  // Until the player's first key or touch, a line at the foot of the page says what it brings.
+  const kNoSoundHint = 'No sound here: sound and offline play need HTTPS (or localhost).';
+  const hint = el('hint');
+  const hideHint = () => {
+    hint.hidden = true;
+    window.removeEventListener('keydown', hideHint);
+    window.removeEventListener('pointerdown', hideHint);
+  };
+  function showHint() {
+    hint.hidden = false;
+    window.addEventListener('keydown', hideHint);
+    window.addEventListener('pointerdown', hideHint);
+  }
+  showHint();
+
   // --- clock and pause -------------------------------------------------------------------
   // The game's clock stops while the page is hidden or has lost the focus, so the game stops
   // where it was and goes on from there, with no frames to catch up.
@@ -358,17 +373,41 @@ Module.gsPage = (function () {
   // Our synthesiser in an audio worklet, from its own small wasm module, made ready as the page
   // loads. Browsers let a page sound only after the player has done something on it, so the
   // audio runs from the first key or touch; tones before it are silent, and the game's timing
-  // never depends on the audio.
-  const AudioCtor = window.AudioContext || window.webkitAudioContext;
-  const audio = AudioCtor && window.AudioWorkletNode ? new AudioCtor({latencyHint: 'interactive'})
-                                                     : null;
+  // never depends on the audio. What a browser has of it is looked at, not assumed: over plain
+  // http from anywhere but the machine itself a browser may have the worklet's node but no
+  // worklet to load it in. Whatever fails in setting the sound up leaves the game playing,
+  // silent, and the hint says why until the next key or touch.
+  let audio = null;
   let synth = null;
   let generation = -1;
   let touched = false;
+  let silentWhy = '';
+  const noSound = (why) => {
+    silentWhy = why;
+    status.audio = why;
+    hint.textContent = kNoSoundHint;
+    showHint();
+  };
+  try {
+    const AudioCtor = window.AudioContext || window.webkitAudioContext;
+    if (!window.isSecureContext || !AudioCtor || !window.AudioWorkletNode) {
+      noSound('unavailable');
+    } else {
+      audio = new AudioCtor({latencyHint: 'interactive'});
+      if (!audio.audioWorklet || typeof audio.audioWorklet.addModule !== 'function') {
+        audio.close().catch(() => {});
+        audio = null;
+        noSound('unavailable');
+      }
+    }
+  } catch (e) {
+    audio = null;
+    noSound('failed: ' + e);
+  }
   if (audio) {
     status.audio = audio.state;
     audio.onstatechange = () => {
-      status.audio = audio.state;
+      status.audio = silentWhy || audio.state;
     };
     Promise.all([
       fetch('gravelsprint-tone.wasm').then((r) => r.arrayBuffer()).then(WebAssembly.compile),
@@ -382,7 +421,8 @@ Module.gsPage = (function () {
       synth.connect(audio.destination);
       ++generation;
     }).catch((e) => {
-      status.audio = 'failed: ' + e;
+      synth = null;
+      noSound('failed: ' + e);
     });
   }
 

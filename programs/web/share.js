@@ -36,20 +36,6 @@ Module.gsShare = (function () {
     return e;
   };
 
-  const css = document.createElement('style');
-  css.textContent = `
-    #share-message { position: fixed; top: 0; left: 0; right: 0; padding: 4px 8px;
-      background: #aa0000; color: #fff; font: 14px monospace; white-space: nowrap;
-      overflow: hidden; text-overflow: ellipsis; z-index: 3; }
-    #share-note { position: fixed; top: 45%; left: 0; right: 0; text-align: center; z-index: 3;
-      font: 18px monospace; color: #fff; background: rgba(0, 0, 0, 0.75); padding: 1em; }
-    #share-note button, #share-menu button, #ended #share-save { font: bold 18px monospace;
-      margin: 0.5em; padding: 0.3em 1em; }
-    #share-open { position: fixed; top: 4px; right: 4px; z-index: 2; opacity: 0.5;
-      font: 16px monospace; background: #222; color: #ddd; border: 1px solid #555; }
-    #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
-      border: 1px solid #555; }`;
-  document.head.appendChild(css);
   const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
   const note = make('div', {id: 'share-note', hidden: true}, document.body);
   const noteText = make('div', {}, note);

@@ -5,7 +5,7 @@
 // does): every check holds on a machine however busy.
 //
 // Usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [PART]
-// PART is desktop, phones, large or all (all unless given); parts run side by side.
+// PART is desktop, phones, large, origins or all (all unless given); parts run side by side.
 
 import {mkdirSync, rmSync} from 'node:fs';
 import path from 'node:path';
@@ -15,7 +15,7 @@ import {
   replayRecording, region, serve, waitForScreen,
 } from './page_tools.mjs';
 
-const kParts = ['desktop', 'phones', 'large'];
+const kParts = ['desktop', 'phones', 'large', 'origins'];
 const [pageDir, outDir, sim, part] = process.argv.slice(2);
 if (!pageDir || !outDir || !sim || (part && part !== 'all' && !kParts.includes(part))) {
   console.error('usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM ' +
@@ -36,6 +36,7 @@ const kStepTimeoutMs = 30000;
 const kDriveSeconds = 8;
 
 const {check, finish} = checker();
+const kNoSecureSound = 'No sound here: sound and offline play need HTTPS (or localhost).';
 
 const status = (page) => page.evaluate(() => {
   const s = window.gravelsprintPage;
@@ -154,6 +155,10 @@ async function startPage(browser, url, pageOptions) {
   // A listening tap: the first node the page connects to the speakers is also fed to an
   // analyser, so the test can look at the sound the page makes.
   await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      window.testBlocked.push(`${e.violatedDirective} ${e.blockedURI}`);
+    });
+    window.testBlocked = [];
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
       if (target instanceof AudioDestinationNode && !window.testTap) {
@@ -581,6 +586,74 @@ async function largeScreen(browser, server) {
   }
 }
 
+// --- where the page is served from ---------------------------------------------------------
+// Over plain http from a name that is not localhost the browser gives no audio worklet and no
+// service worker: the page plays all the same, silent, and says why.
+async function plainHttp(browser, server) {
+  const where = 'plain http';
+  const {context, page, errors} = await startPage(browser, server.plainUrl,
+      {viewport: {width: 1280, height: 720}});
+  try {
+    check(`${where}: the browser holds the origin not secure`,
+        !(await page.evaluate(() => window.isSecureContext)));
+    const menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    check(`${where}: the main menu shows`, isMainMenu(menu));
+    const said = await page.evaluate(() => {
+      const hint = document.getElementById('hint');
+      return {text: hint.textContent, shown: !hint.hidden, audio: window.gravelsprintPage.audio};
+    });
+    check(`${where}: one line says why there is no sound`,
+        said.shown && said.text === kNoSecureSound && said.audio === 'unavailable', said.audio);
+    await page.keyboard.press('n');
+    const standing = await waitForScreen(page, isRace, 'the race', kStepTimeoutMs);
+    await page.keyboard.down('ArrowUp');
+    check(`${where}: keys start a race and drive it, silently`, await movesOn(page, standing));
+    await page.keyboard.up('ArrowUp');
+    check(`${where}: the line goes with the first key, as the hint does`,
+        await page.evaluate(() => document.getElementById('hint').hidden));
+  } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
+    await context.close();
+  }
+}
+
+// A policy that lets only the site's own scripts run (and compile the wasm): the page needs
+// nothing inline, and its service worker registers.
+const kStrictPolicy = "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+async function strictPolicy(browser, server) {
+  const where = 'strict content security policy';
+  const {context, page, errors} = await startPage(browser, server.url, {});
+  try {
+    const menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    check(`${where}: the main menu shows`, isMainMenu(menu));
+    const registered = await page.evaluate((ms) => Promise.race([
+      navigator.serviceWorker.ready.then((r) => r.active !== null),
+      new Promise((resolve) => setTimeout(() => resolve(false), ms))]), kStepTimeoutMs);
+    check(`${where}: the service worker registers`, registered);
+    await page.keyboard.press('Shift');
+    check(`${where}: a key hides the hint`, await page.evaluate(() =>
+      document.getElementById('hint').hidden));
+    const blocked = await page.evaluate(() => window.testBlocked);
+    check(`${where}: the policy blocks nothing`, blocked.length === 0, blocked.join(', '));
+  } finally {
+    check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
+    await context.close();
+  }
+}
+
+async function origins(browser, server) {
+  const strict = await serve(path.resolve(pageDir), {}, {'Content-Security-Policy': kStrictPolicy});
+  // (Each on its own: one that cannot go on does not keep the other from being seen.)
+  const ranToItsEnd = (what, run) => run().catch((e) => check(`${what} ran to the end`, false,
+      e.message));
+  try {
+    await ranToItsEnd('plain http', () => plainHttp(browser, server));
+    await ranToItsEnd('strict policy', () => strictPolicy(browser, strict));
+  } finally {
+    strict.close();
+  }
+}
+
 async function main() {
   const server = await serve(path.resolve(pageDir));
   const browser = await launch();
@@ -591,6 +664,7 @@ async function main() {
       await phoneLandscape(browser, server);
     }
     if (parts.includes('large')) await largeScreen(browser, server);
+    if (parts.includes('origins')) await origins(browser, server);
   } finally {
     await browser.close();
     server.close();

@@ -36,12 +36,17 @@ function findChromium() {
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.css': 'text/css',
 };
 
-// Serves the page's directory, and extra files by name (the simulator's frames). With
-// `offline` set it answers nothing, as a phone with no network would get nothing.
-export function serve(dir, extra = {}) {
+// A name the browser resolves to the loopback server: an origin over plain http that is not
+// localhost's, as a box on the LAN is, where the browser keeps back what needs a secure context.
+export const kPlainHost = 'gravelsprint.test';
+
+// Serves the page's directory, and extra files by name (the simulator's frames), with `headers`
+// on every answer. With `offline` set it answers nothing, as a phone with no network would get
+// nothing.
+export function serve(dir, extra = {}, headers = {}) {
   const state = {offline: false, requests: 0};
   const server = createServer((req, res) => {
     ++state.requests;
@@ -56,12 +61,14 @@ export function serve(dir, extra = {}) {
       res.end();
       return;
     }
-    res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+    res.writeHead(200, {...headers,
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
     res.end(readFileSync(file));
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       state.url = `http://127.0.0.1:${server.address().port}/gravelsprint.html`;
+      state.plainUrl = `http://${kPlainHost}:${server.address().port}/gravelsprint.html`;
       state.close = () => server.close();
       resolve(state);
     });
@@ -71,6 +78,8 @@ export function serve(dir, extra = {}) {
 const kArgs = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  // Only to the loopback server.
+  `--host-resolver-rules=MAP ${kPlainHost} 127.0.0.1`,
   // Chromium refuses to start as root with its sandbox on.
   ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
 ];
