@@ -6,7 +6,7 @@
 // Usage: node page_cpu.mjs PAGE_DIR [SECONDS]
 
 import {readdirSync, readFileSync} from 'node:fs';
-import {isMainMenu, isRace, launch, serve, waitForScreen} from './page_tools.mjs';
+import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
 
 const [pageDir, secondsArg] = process.argv.slice(2);
 if (!pageDir) {
@@ -15,6 +15,7 @@ if (!pageDir) {
 }
 const seconds = Number(secondsArg || 20);
 const kTicksPerSecond = 100;  // USER_HZ on Linux
+const kSettleSeconds = 15;
 
 // utime + stime of every descendant of a process, in clock ticks: here the browser's
 // processes, which this script started (and nothing else).
@@ -46,13 +47,24 @@ function treeTicks(root) {
   return total;
 }
 
+// The whole browser's CPU over the stretch, and for the game's page what its recording grew by
+// in that time, a minute of the game's clock.
 async function share(pid, page, what) {
+  const recorded = () => page.evaluate(() => {
+    const s = window.gravelsprintPage;
+    return s ? {bytes: s.share.recordingBytes, time: s.hostTime()} : null;
+  });
+  const r0 = await recorded();
   const t0 = treeTicks(pid);
   const start = performance.now();
   await page.waitForTimeout(seconds * 1000);
   const wall = (performance.now() - start) / 1000;
   const used = (treeTicks(pid) - t0) / kTicksPerSecond;
-  console.log(`${what}: ${(100 * used / wall).toFixed(1)} % of a core over ${wall.toFixed(1)} s`);
+  const r1 = await recorded();
+  const size = r0 ? `; recording ${(60 * (r1.bytes - r0.bytes) / (r1.time - r0.time) / 1000)
+      .toFixed(1)} KB a minute` : '';
+  console.log(`${what}: ${(100 * used / wall).toFixed(1)} % of a core over ${wall.toFixed(1)} s` +
+      size);
 }
 
 async function measure(browser, url, what, options) {
@@ -65,19 +77,24 @@ async function measure(browser, url, what, options) {
   await share(process.pid, page, `${what}, idle main menu`);
   await page.keyboard.press('n');
   await waitForScreen(page, isRace, 'the race', 30000);
-  // A tap of Up every second keeps the car going, stopping and starting.
-  const driving = setInterval(() => page.keyboard.press('ArrowUp').catch(() => {}), 1000);
-  await share(process.pid, page, `${what}, race`);
-  clearInterval(driving);
+  // Up held down: the car keeps going, so nearly every picture differs from the one before.
+  await page.keyboard.down('ArrowUp');
+  await share(process.pid, page, `${what}, race, car moving`);
+  await page.keyboard.up('ArrowUp');
+  const still = isRace(await readScreen(page)) ? 'still in the race' : 'the race had ended';
+  console.log(`  (at the end of the stretch ${still})`);
   await context.close();
 }
 
 const server = await serve(pageDir);
 const browser = await launch();
 try {
-  // What the browser spends on its own, with a blank page open.
+  // What the browser spends on its own, with a blank page open, once it has settled (its first
+  // seconds are its start-up).
   const blank = await browser.newContext({viewport: {width: 1280, height: 720}});
-  await share(process.pid, await blank.newPage(), 'the browser alone, a blank page');
+  const blankPage = await blank.newPage();
+  await blankPage.waitForTimeout(kSettleSeconds * 1000);
+  await share(process.pid, blankPage, 'the browser alone, a blank page, settled');
   await blank.close();
   await measure(browser, server.url, 'desktop 1280x720', {viewport: {width: 1280, height: 720}});
   await measure(browser, server.url, 'phone 390x844', {viewport: {width: 390, height: 844},

@@ -19,8 +19,8 @@ Module.gsPage = (function () {
   const status = {
     presents: 0, games: 0, ended: false, paused: false, touch: false, scaling: '',
     audio: 'none', lateTones: 0, tones: [], keys: [], timeOfDay: 0,
-    // The running game's clock, in host seconds.
-    hostTime: () => (clockMs() - gameOriginMs) / 1000,
+    // The running game's clock, in host seconds, as the game reads it.
+    hostTime: () => (clockUs() - gameOriginUs) / 1e6,
   };
 
   const el = (id) => document.getElementById(id);
@@ -45,11 +45,18 @@ Module.gsPage = (function () {
   // where it was and goes on from there, with no frames to catch up.
   let pausedAt = null;
   let pausedMs = 0;
-  let gameOriginMs = 0;
+  let gameOriginUs = 0;
   let resumers = [];
 
   function clockMs() {
     return (pausedAt === null ? performance.now() : pausedAt) - pausedMs;
+  }
+
+  // The game reads the clock in whole microseconds. A browser's clock reads milliseconds with
+  // any fraction, and a reading that is no whole number of nanoseconds the recording keeps
+  // raw, nine bytes, where one in whole nanoseconds takes one to four.
+  function clockUs() {
+    return Math.round(clockMs() * 1000);
   }
 
   function updatePause() {
@@ -216,11 +223,11 @@ Module.gsPage = (function () {
     if (!taking) return;
     // Releases are always kept, so no key stays down for want of room.
     if (events.length >= (kind === 'down' ? kMaxEvents : 2 * kMaxEvents)) return;
-    const ms = clockMs();
+    const us = clockUs();
     // The log says when the key came and when the game took it, in host seconds.
-    const log = {time: (ms - gameOriginMs) / 1000, taken: null, kind, code,
+    const log = {time: (us - gameOriginUs) / 1e6, taken: null, kind, code,
       repeat: !!flags.repeat, touch: !!flags.touch, typesNothing: false};
-    events.push({kind, flags, code, key, ms, log});
+    events.push({kind, flags, code, key, us, log});
     status.keys.push(log);
     if (status.keys.length > kKeyLogLength) status.keys.shift();
     if (wakeOnKey) wakeOnKey();
@@ -471,8 +478,8 @@ Module.gsPage = (function () {
   }
 
   // --- start and end of a game -----------------------------------------------------------
-  function start(originMs, timeOfDay) {
-    gameOriginMs = originMs;
+  function start(originUs, timeOfDay) {
+    gameOriginUs = originUs;
     status.timeOfDay = timeOfDay;
     status.ended = false;
     ++status.games;
@@ -508,7 +515,7 @@ Module.gsPage = (function () {
 
   window.gravelsprintPage = status;
   return {
-    clockMs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
+    clockUs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
     playAgain,
     // A game pad is played: as for a keyboard, the on-screen keys go and the sound comes back.
     usedPad: () => {

@@ -15,8 +15,9 @@
 // Module.gsPage; these are the only calls into it.
 
 // clang-format off
-EM_JS(double, gs_page_clock_ms, (), {
-  return Module.gsPage.clockMs();
+// Whole microseconds (in a double: the page's clock runs for centuries before one is lost).
+EM_JS(double, gs_page_clock_us, (), {
+  return Module.gsPage.clockUs();
 });
 
 EM_JS(double, gs_page_time_of_day_seconds, (), {
@@ -24,8 +25,8 @@ EM_JS(double, gs_page_time_of_day_seconds, (), {
   return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
 });
 
-EM_JS(void, gs_page_start, (double originMs, double timeOfDaySeconds), {
-  Module.gsPage.start(originMs, timeOfDaySeconds);
+EM_JS(void, gs_page_start, (double originUs, double timeOfDaySeconds), {
+  Module.gsPage.start(originUs, timeOfDaySeconds);
 });
 
 EM_ASYNC_JS(void, gs_page_wait, (double ms, int endOnKey), {
@@ -49,7 +50,7 @@ struct RawKeyEvent {
   std::int32_t shortcut = 0;
   // From the page's on-screen keys.
   std::int32_t touch = 0;
-  double ms = 0.0;
+  double us = 0.0;
 };
 EM_JS(int, gs_page_take_event, (RawKeyEvent* raw, char* code, int codeSize, char* key, int keySize), {
   const e = Module.gsPage.takeEvent();
@@ -59,12 +60,12 @@ EM_JS(int, gs_page_take_event, (RawKeyEvent* raw, char* code, int codeSize, char
   const fields = [kinds.indexOf(e.kind) < 0 ? 3 : kinds.indexOf(e.kind), e.flags.repeat,
                   e.flags.leftAlt, e.flags.altGr, e.flags.numLock, e.flags.shortcut, e.flags.touch];
   for (let i = 0; i < fields.length; ++i) HEAP32[(raw >> 2) + i] = i === 0 ? fields[0] : (fields[i] ? 1 : 0);
-  HEAPF64[(raw + 32) >> 3] = e.ms;
+  HEAPF64[(raw + 32) >> 3] = e.us;
   stringToUTF8(e.code, code, codeSize);
   stringToUTF8(e.key, key, keySize);
   return 1;
 });
-static_assert(offsetof(RawKeyEvent, ms) == 32, "gs_page_take_event writes the time there");
+static_assert(offsetof(RawKeyEvent, us) == 32, "gs_page_take_event writes the time there");
 
 // The key the game was last handed types nothing: the page's log says so.
 EM_JS(void, gs_page_key_types_nothing, (), {
@@ -166,14 +167,16 @@ bool singleCharacter(std::string_view utf8) {
 }  // namespace
 
 WebHost::WebHost()
-    : originMs_(gs_page_clock_ms()),
+    : originUs_(gs_page_clock_us()),
       timeOfDayAtStart_(gs_page_time_of_day_seconds()),
       toneClock_(ToneSynth::kDefaultRateHz, 0, 0) {
-  gs_page_start(originMs_, timeOfDayAtStart_);
+  gs_page_start(originUs_, timeOfDayAtStart_);
 }
 
 double WebHost::now() {
-  return (gs_page_clock_ms() - originMs_) / 1000.0;
+  // A whole number of microseconds since the start, over 10^6: so every reading is a whole
+  // number of nanoseconds, as the recording codes it compactly.
+  return (gs_page_clock_us() - originUs_) / 1e6;
 }
 
 void WebHost::waitUntil(double t, bool endOnKey) {
@@ -193,7 +196,7 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
     if (gs_page_take_event(&raw, code.data(), static_cast<int>(code.size()), key.data(),
                            static_cast<int>(key.size())) == 0)
       return false;
-    const double t = std::clamp((raw.ms - originMs_) / 1000.0, lastEventTime_, now());
+    const double t = std::clamp((raw.us - originUs_) / 1e6, lastEventTime_, now());
     lastEventTime_ = t;
     const std::string_view codeName(code.data());
     const std::uint32_t number = keyNumber(codeName, raw.touch != 0);

@@ -31,8 +31,8 @@ class WebHost final : public Host {
   void waitForPlayAgain();
 
  private:
-  // The page clock's reading, in milliseconds, when this host started.
-  double originMs_;
+  // The page clock's reading, in whole microseconds, when this host started.
+  double originUs_;
   double timeOfDayAtStart_;
   // The time of the last event handed over, so events never go back in time.
   double lastEventTime_ = 0.0;

@@ -7,10 +7,10 @@
 // Usage: node browser_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [PART]
 // PART is desktop, phones, large, origins or all (all unless given); parts run side by side.
 
-import {mkdirSync, rmSync} from 'node:fs';
+import {mkdirSync, readFileSync, rmSync} from 'node:fs';
 import path from 'node:path';
 import {
-  checker, compareTones, count, distanceCells, isGameOver, isMainMenu, isRace, isStartPicture,
+  checker, clockCoding, compareTones, count, distanceCells, isGameOver, isMainMenu, isRace, isStartPicture,
   kEga, launch, launchWithProfile, LIGHT_CYAN, offFromReplay, PageLog, readScreen, readShown,
   replayRecording, region, serve, waitForScreen,
 } from './page_tools.mjs';
@@ -388,8 +388,15 @@ async function desktop(server) {
         `${after.keys - logged} queued, ${after.prevented.filter((p) => p).length} swallowed`);
 
     // The session's recording in the simulator: the picture the page stood still on.
-    const recorded = replayRecording(sim, simDir, 'desktop-rec',
-        await saveRecording(page, 'desktop.rec'));
+    const recording = await saveRecording(page, 'desktop.rec');
+    const recorded = replayRecording(sim, simDir, 'desktop-rec', recording);
+    // The game reads the page's clock in whole microseconds, which the recording keeps in two
+    // or three bytes where a reading of any other kind takes eight.
+    const coding = clockCoding(readFileSync(recording));
+    check('every clock reading in the recording is a whole number of nanoseconds',
+        coding.raw === 0 && coding.coded > 1000,
+        `${coding.coded} coded, ${coding.raw} raw, in ${coding.blocks} blocks; ` +
+            `${readFileSync(recording).length} bytes`);
     const off = await offFromReplay(page, recorded, hiddenScreen);
     check('the simulator replays the recorded session to its end, through the picture the ' +
         'page stood still on', recorded.screens.slice(-2).join(' ') === 'GameOver Quit' &&

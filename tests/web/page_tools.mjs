@@ -345,6 +345,55 @@ export function replayRecording(sim, workDir, name, recording) {
   };
 }
 
+// How a recording (the bytes of a file) codes its clock readings: `raw` readings written whole
+// as doubles, `coded` ones as whole nanoseconds against the guess, over `blocks` blocks.
+export function clockCoding(bytes) {
+  let at = 0;
+  const varint = () => {
+    let v = 0;
+    let scale = 1;
+    for (;;) {
+      const b = bytes[at++];
+      if (b === undefined) throw new Error('the recording ends inside a number');
+      v += (b & 0x7f) * scale;
+      if (b < 0x80) return v;
+      scale *= 128;
+    }
+  };
+  // (Read before it is skipped: `at += varint()` would add to where the length began.)
+  const skip = () => {
+    const n = varint();
+    at += n;
+  };
+  // The magic, the format version, the game's version and key repeat, the header's CRC.
+  at = 8;
+  varint();
+  skip();
+  skip();
+  at += 4;
+  const out = {raw: 0, coded: 0, blocks: 0};
+  while (at < bytes.length) {
+    const length = varint();
+    const blockEnd = at + length;
+    varint();  // index
+    ++at;  // flags
+    skip();  // the time-of-day readings
+    const clockLength = varint();
+    const clockEnd = at + clockLength;
+    while (at < clockEnd) {
+      if (varint() === 1) {
+        ++out.raw;
+        at += 8;
+      } else {
+        ++out.coded;
+      }
+    }
+    at = blockEnd + 4;
+    ++out.blocks;
+  }
+  return out;
+}
+
 // How many pixels of a picture the page showed (readShown) differ from the simulator's picture
 // of the same game page in its replay of the page's recording; every pixel when the simulator
 // never showed that page.
