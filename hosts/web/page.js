@@ -42,8 +42,13 @@ Module.gsPage = (function () {
 
   // --- clock and pause -------------------------------------------------------------------
   // The game's clock stops while the page is hidden or has lost the focus, so the game stops
-  // where it was and goes on from there, with no frames to catch up.
+  // where it was and goes on from there, with no frames to catch up. The page says so while a
+  // game is paused. A key or click on the page goes on: it came to the page, whatever the
+  // browser says of the focus (a browser's panel, such as the one that shows a download, may
+  // keep it without a word when it closes).
   let pausedAt = null;
+  const pausedLine = el('paused');
+  let cameSinceBlur = false;
   let pausedMs = 0;
   let gameOriginUs = 0;
   let resumers = [];
@@ -60,7 +65,8 @@ Module.gsPage = (function () {
   }
 
   function updatePause() {
-    const away = document.hidden || !document.hasFocus();
+    const away = document.hidden || (!document.hasFocus() && !cameSinceBlur);
+    pausedLine.hidden = !(away && taking);
     if (away && pausedAt === null) {
       pausedAt = performance.now();
       status.paused = true;
@@ -78,8 +84,17 @@ Module.gsPage = (function () {
     }
   }
   document.addEventListener('visibilitychange', updatePause);
-  window.addEventListener('blur', updatePause);
+  window.addEventListener('blur', () => {
+    cameSinceBlur = false;
+    updatePause();
+  });
   window.addEventListener('focus', updatePause);
+  // (Caught before the game's own listeners, so the key that goes on also reaches the game.)
+  const cameToPage = () => {
+    cameSinceBlur = true;
+    if (pausedAt !== null) updatePause();
+  };
+  for (const type of ['keydown', 'pointerdown']) window.addEventListener(type, cameToPage, true);
 
   // --- waiting ---------------------------------------------------------------------------
   // A timer started from inside another timer's callback is held back to 4 ms once they nest
@@ -129,7 +144,9 @@ Module.gsPage = (function () {
           resumers.push(begin);
           return;
         }
-        timer = setTimeout(done, ms);
+        // (A timer's delay is cut to whole milliseconds: rounded down, it ends early, and the
+        // game waits once more.)
+        timer = setTimeout(done, Math.ceil(ms));
         waitDone = done;
         waitEnd = performance.now() + ms;
         if (waitEnd - ms < touchedUntil) watch.port2.postMessage(0);
@@ -442,6 +459,7 @@ Module.gsPage = (function () {
     if (audio && touched && pausedAt === null && audio.state !== 'running') {
       quietFrom = performance.now();
       audio.resume().catch(() => {});
+      watchQuiet();
     }
   }
 
@@ -451,12 +469,18 @@ Module.gsPage = (function () {
   let quietFrom = 0;
   // A replay sounds tones with no key before them: it keeps the audio through its quiet spells.
   let keepAudio = false;
-  setInterval(() => {
-    if (!keepAudio && audio && audio.state === 'running' &&
-        performance.now() > quietFrom + kQuietMs) {
-      audio.suspend();
-    }
-  }, 1000);
+  // (One timer at a time, set for the end of the quiet spell as it stands: an idle page wakes
+  // for nothing else.)
+  let quietTimer = 0;
+  function watchQuiet() {
+    if (quietTimer) return;
+    quietTimer = setTimeout(() => {
+      quietTimer = 0;
+      if (keepAudio || !audio || audio.state !== 'running') return;
+      if (performance.now() >= quietFrom + kQuietMs) audio.suspend();
+      else watchQuiet();
+    }, Math.max(0, Math.ceil(quietFrom + kQuietMs - performance.now())));
+  }
 
   function audioGeneration() {
     return synth && audio.state === 'running' ? generation : -1;
@@ -500,6 +524,7 @@ Module.gsPage = (function () {
     listen(false);
     releaseTouchKeys();
     canvas.hidden = true;
+    pausedLine.hidden = true;
     el('ended').hidden = false;
     el('again').focus();
   }
@@ -525,6 +550,11 @@ Module.gsPage = (function () {
     keepAudio: (on) => {
       keepAudio = on;
       if (on) resumeAudio();
+      else watchQuiet();
+    },
+    // Something the game waits for came that is no key (a pad): a wait for a key ends.
+    wake: () => {
+      if (wakeOnKey) wakeOnKey();
     },
     eventsWaiting: () => events.length,
     takeEvent: () => {

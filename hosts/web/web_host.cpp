@@ -111,8 +111,10 @@ namespace gs {
 
 namespace {
 
-// setTimeout takes a 32-bit delay; waits for a key alone are cut into steps well inside it.
-constexpr double kLongestWaitMs = 1000.0;
+// setTimeout takes a 32-bit delay of milliseconds (24.8 days); a wait for a key alone is cut
+// into steps well inside it. (Only the game's own deadline, a key or a pad's coming ends a wait
+// sooner: an idle page sleeps.)
+constexpr double kLongestWaitMs = 1.0e9;
 // A tone asked for now starts this far past the audio the worklet has rendered: the message
 // that carries it, and the browser's rendering a whole device buffer at once, take about that.
 constexpr double kToneLeadSeconds = 0.025;

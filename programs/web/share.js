@@ -56,8 +56,19 @@ Module.gsShare = (function () {
   messageLine.addEventListener('click', () => message(''));
 
   // --- game pads -------------------------------------------------------------------------
+  // The browser tells when a pad comes (once it is touched), and a pad's buttons only when they
+  // are read: they are read from a pad's coming until none is left, and not at all without one.
+  let padsThere = false;
+  window.addEventListener('gamepadconnected', () => {
+    padsThere = true;
+    // The wait in progress ends, so the game looks at the pad at once.
+    Module.gsPage.wake();
+    if (window.gravelsprintPage.ended) padAtEnd();
+  });
+
   function readPads(out, count) {
     out.fill(0);
+    if (!padsThere) return 0;
     const pads = navigator.getGamepads ? navigator.getGamepads() : [];
     let any = false;
     for (const pad of pads) {
@@ -69,16 +80,21 @@ Module.gsShare = (function () {
       });
       out.set([1, mask, pad.axes[0] || 0, pad.axes[1] || 0], 4 * pad.index);
     }
+    padsThere = any;
     return any ? 1 : 0;
   }
 
   // On the end screen a pad's A (south) button is Play again: a fresh press, not one still held.
   let southHeld = true;
+  let watchingAtEnd = false;
   function watchPadAtEnd() {
-    if (!window.gravelsprintPage.ended) return;
+    watchingAtEnd = window.gravelsprintPage.ended && padsThere;
+    if (!watchingAtEnd) return;
     const pads = Array.from(navigator.getGamepads ? navigator.getGamepads() : []);
     const south = pads.some((p) => p && p.connected && p.buttons[0] && p.buttons[0].pressed);
+    padsThere = pads.some((p) => p && p.connected);
     if (south && !southHeld) {
+      watchingAtEnd = false;
       el('again').click();
       return;
     }
@@ -86,6 +102,8 @@ Module.gsShare = (function () {
     requestAnimationFrame(watchPadAtEnd);
   }
   function padAtEnd() {
+    if (watchingAtEnd) return;
+    watchingAtEnd = true;
     southHeld = true;
     requestAnimationFrame(watchPadAtEnd);
   }

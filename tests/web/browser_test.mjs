@@ -229,6 +229,11 @@ async function desktop(server) {
     });
     await page.waitForTimeout(700);
     const unfocused = await status(page);
+    const pausedLine = () => page.evaluate(() => {
+      const line = document.getElementById('paused');
+      return !line || line.hidden ? '' : line.textContent;
+    });
+    const saidPaused = await pausedLine();
     await page.evaluate(() => {
       delete document.hasFocus;
       window.dispatchEvent(new Event('focus'));
@@ -239,6 +244,29 @@ async function desktop(server) {
         unfocused.paused && unfocused.time === blurredAt && !refocused.paused &&
         refocused.time > unfocused.time, `${(unfocused.time - blurredAt).toFixed(3)} s ` +
             'passed while unfocused');
+    check('paused, the page says so, and not once it goes on',
+        saidPaused === 'Paused: click or press a key' && await pausedLine() === '', saidPaused);
+
+    // A browser's panel (a download's) took the focus and never says it gave it back: the next
+    // key on the page goes on, and then the next click.
+    for (const how of ['key', 'click']) {
+      await page.evaluate(() => {
+        document.hasFocus = () => false;
+        window.dispatchEvent(new Event('blur'));
+      });
+      const stopped = await status(page);
+      if (how === 'key') await page.keyboard.press('Shift');
+      else await page.mouse.click(640, 360);
+      await page.waitForTimeout(300);
+      const goesOn = await status(page);
+      const line = await pausedLine();
+      await page.evaluate(() => {
+        delete document.hasFocus;
+      });
+      check(`paused with the focus held elsewhere, a ${how} on the page goes on`,
+          stopped.paused && !goesOn.paused && goesOn.time > stopped.time && line === '',
+          `line "${line}"`);
+    }
 
     await page.keyboard.press('n');
     const start = await waitForScreen(page, isStartPicture, 'the start picture', kStepTimeoutMs);

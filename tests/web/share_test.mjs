@@ -276,13 +276,19 @@ function stubPad() {
     buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
     axes: [0, 0, 0, 0]};
   window.testPad = pad;
-  Object.defineProperty(Navigator.prototype, 'getGamepads',
-      {configurable: true, value: () => [pad.connected ? pad : null, null, null, null]});
+  window.testPadReads = 0;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value: () => {
+    ++window.testPadReads;
+    return [pad.connected ? pad : null, null, null, null];
+  }});
 }
 
 const setPad = (page, change) => page.evaluate((c) => {
   const pad = window.testPad;
+  const coming = c.connected && !pad.connected;
   if ('connected' in c) pad.connected = c.connected;
+  // The browser tells of a pad's coming, and the page reads pads only from then on.
+  if (coming) window.dispatchEvent(new Event('gamepadconnected'));
   for (const [b, down] of Object.entries(c.buttons || {}))
     pad.buttons[b] = {pressed: down, touched: down, value: down ? 1 : 0};
   if (c.axes) pad.axes = c.axes;
@@ -327,6 +333,8 @@ async function gamePad(browser, server) {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
     await page.touchscreen.tap(5, 5);
     const touched = await share(page);
+    const reads = await page.evaluate(() => window.testPadReads);
+    check(`${where}: with no pad the page reads none`, reads === 0, `${reads} reads`);
     await setPad(page, {connected: true});
     // A (south) on the main menu: a new race.
     await pressPad(page, 0);
