@@ -17,29 +17,34 @@ const seconds = Number(secondsArg || 20);
 const kTicksPerSecond = 100;  // USER_HZ on Linux
 const kSettleSeconds = 15;
 
-// utime + stime of every descendant of a process, in clock ticks: here the browser's
-// processes, which this script started (and nothing else).
+// utime + stime of every descendant of a process, in clock ticks, by the kind of process (the
+// browser's own, its renderer, its GPU process, ...): here the browser's processes, which this
+// script started (and nothing else).
 function treeTicks(root) {
   const parent = new Map();
   const ticks = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     let stat;
+    let kind;
     try {
       stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${name}/cmdline`, 'utf8'));
+      kind = type ? type[1] : 'browser';
     } catch {
       continue;  // gone meanwhile
     }
     // The command name is in parentheses and may hold spaces; the fields follow it.
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     parent.set(Number(name), Number(fields[1]));
-    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    ticks.set(Number(name), {kind, ticks: Number(fields[11]) + Number(fields[12])});
   }
-  let total = 0;
+  const total = {all: 0};
   for (const [pid, t] of ticks) {
     for (let p = parent.get(pid) || 0; p > 1; p = parent.get(p) || 0) {
       if (p === root) {
-        total += t;
+        total.all += t.ticks;
+        total[t.kind] = (total[t.kind] || 0) + t.ticks;
         break;
       }
     }
@@ -59,12 +64,15 @@ async function share(pid, page, what) {
   const start = performance.now();
   await page.waitForTimeout(seconds * 1000);
   const wall = (performance.now() - start) / 1000;
-  const used = (treeTicks(pid) - t0) / kTicksPerSecond;
+  const t1 = treeTicks(pid);
+  const used = (t1.all - t0.all) / kTicksPerSecond;
+  const kinds = Object.keys(t1).filter((k) => k !== 'all' && t1[k] - (t0[k] || 0) > 0)
+      .map((k) => `${k} ${(100 * (t1[k] - (t0[k] || 0)) / kTicksPerSecond / wall).toFixed(1)}`);
   const r1 = await recorded();
   const size = r0 ? `; recording ${(60 * (r1.bytes - r0.bytes) / (r1.time - r0.time) / 1000)
       .toFixed(1)} KB a minute` : '';
   console.log(`${what}: ${(100 * used / wall).toFixed(1)} % of a core over ${wall.toFixed(1)} s` +
-      size);
+      ` (${kinds.join(', ')})${size}`);
 }
 
 async function measure(browser, url, what, options) {

@@ -133,6 +133,7 @@ Module.gsPage = (function () {
   function wait(ms, endOnKey) {
     return new Promise((resolve) => {
       let timer = 0;
+      const changes = shownView[0];
       const done = () => {
         clearTimeout(timer);
         if (wakeOnKey === done) wakeOnKey = null;
@@ -142,6 +143,11 @@ Module.gsPage = (function () {
       const begin = () => {
         if (pausedAt !== null) {
           resumers.push(begin);
+          return;
+        }
+        // The picture's size changed meanwhile: it is drawn again first.
+        if (shownView[0] !== changes) {
+          done();
           return;
         }
         // (A timer's delay is cut to whole milliseconds: rounded down, it ends early, and the
@@ -164,23 +170,16 @@ Module.gsPage = (function () {
   // --- display ---------------------------------------------------------------------------
   const canvas = el('screen');
   const view = canvas.getContext('2d', {alpha: false});
-  const source = document.createElement('canvas');
-  source.width = kWidth;
-  source.height = kHeight;
-  const sourceCtx = source.getContext('2d');
-  const image = sourceCtx.createImageData(kWidth, kHeight);
-  // Whether the canvas is shown at whole multiples of the page, which the browser's own
-  // nearest-neighbour scaling does with no drawing of ours.
-  let whole = false;
 
   // The picture goes where the window's goes in a window of the box's size in device pixels,
-  // by the layout both share (the game's module has it): 4:3, centred, and enlarged by whole
-  // numbers with nearest-neighbour to just beyond its size, the browser's linear filter taking
-  // it the rest of the way. Every source row and column comes out the same size, with a
-  // blended device pixel or two at its edges, so the scrolling road does not shimmer as an
-  // uneven stretch would make it. At whole multiples the browser scales the 320x200 canvas
-  // itself. The page draws once a picture; the last step costs it nothing.
+  // by the layout both share (the game's module has it): 4:3, centred, and as sharp as the
+  // window's, every source row and column the same size with a blended device pixel or two at
+  // its edges, so the scrolling road does not shimmer as an uneven stretch would make it. The
+  // game's side draws it at that very size (the window's one-pass scaler), once a picture: the
+  // browser only puts the canvas on the screen, with no scaling of its own.
   let box = null;
+  // The number of the latest change, the size in device pixels, the whole-number factors.
+  const shownView = [0, 0, 0, 1, 1];
   function placePicture(x, y, cssWidth, cssHeight) {
     box = [x, y, cssWidth, cssHeight];
     // (Not before the game starts: its module lays the picture out.)
@@ -194,37 +193,28 @@ Module.gsPage = (function () {
     const py = field(1);
     const width = field(2);
     const height = field(3);
-    const scaleX = field(4);
-    const scaleY = field(5);
-    whole = width === kWidth * scaleX && height === kHeight * scaleY;
-    const backingWidth = kWidth * (whole ? 1 : scaleX);
-    const backingHeight = kHeight * (whole ? 1 : scaleY);
-    if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
-      canvas.width = backingWidth;
-      canvas.height = backingHeight;
+    const changed = width !== shownView[1] || height !== shownView[2];
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
-    canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
     Object.assign(canvas.style, {left: x + px / ratio + 'px', top: y + py / ratio + 'px',
       width: width / ratio + 'px', height: height / ratio + 'px'});
-    status.scaling = whole ? 'browser' : `${backingWidth}x${backingHeight} to ${width}x${height}`;
-    draw();
+    status.scaling = `${width}x${height}`;
+    if (!changed) return;
+    shownView[0] += 1;
+    shownView[1] = width;
+    shownView[2] = height;
+    shownView[3] = field(4);
+    shownView[4] = field(5);
+    // The game draws the picture anew at its next look, which comes at once.
+    if (waitDone) waitDone();
   }
 
-  function draw() {
-    if (status.presents === 0 || status.ended) return;
-    if (whole) {
-      view.putImageData(image, 0, 0);
-      return;
-    }
-    sourceCtx.putImageData(image, 0, 0);
-    view.imageSmoothingEnabled = false;
-    view.drawImage(source, 0, 0, canvas.width, canvas.height);
-  }
-
-  function present(rgba) {
-    image.data.set(rgba);
+  function present(rgba, width, height) {
+    if (width !== canvas.width || height !== canvas.height) return;
+    view.putImageData(new ImageData(rgba, width, height), 0, 0);
     ++status.presents;
-    draw();
   }
 
   // --- raw key events --------------------------------------------------------------------
@@ -540,7 +530,8 @@ Module.gsPage = (function () {
 
   window.gravelsprintPage = status;
   return {
-    clockUs, start, wait, present, toggleFullscreen, tone, audioGeneration, programEnded,
+    clockUs, start, wait, present, toggleFullscreen,
+    view: () => shownView, tone, audioGeneration, programEnded,
     playAgain,
     // A game pad is played: as for a keyboard, the on-screen keys go and the sound comes back.
     usedPad: () => {

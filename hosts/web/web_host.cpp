@@ -72,8 +72,20 @@ EM_JS(void, gs_page_key_types_nothing, (), {
   Module.gsPage.keyTypesNothing();
 });
 
-EM_JS(void, gs_page_present, (const std::uint8_t* rgba, int bytes), {
-  Module.gsPage.present(HEAPU8.subarray(rgba, rgba + bytes));
+// Where the page shows the picture, into view[5]: the number of its latest change, the size
+// in device pixels and the whole-number factors of the sharp scaling.
+EM_JS(void, gs_page_view, (int* view), {
+  const v = Module.gsPage.view();
+  for (let i = 0; i < 5; ++i) HEAP32[(view >> 2) + i] = v[i];
+});
+
+EM_JS(void, gs_page_present, (const std::uint32_t* rgba, int width, int height), {
+  Module.gsPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
+                        height);
+});
+
+EM_JS(int, gs_page_view_changes, (), {
+  return Module.gsPage.view()[0];
 });
 
 EM_JS(int, gs_page_audio_generation, (), {
@@ -182,11 +194,17 @@ double WebHost::now() {
 }
 
 void WebHost::waitUntil(double t, bool endOnKey) {
-  if (endOnKey && gs_page_events_waiting() > 0) return;
-  double ms = (t - now()) * 1000.0;
-  if (!(ms > 0.0)) return;
-  if (ms > kLongestWaitMs) ms = kLongestWaitMs;
-  gs_page_wait(ms, endOnKey ? 1 : 0);
+  // A change of the picture's size ends the wait in progress (the page then shows nothing):
+  // the picture is drawn anew and the wait goes on.
+  for (;;) {
+    if (anyShown_ && gs_page_view_changes() != view_[0]) draw();
+    if (endOnKey && gs_page_events_waiting() > 0) return;
+    double ms = (t - now()) * 1000.0;
+    if (!(ms > 0.0)) return;
+    if (ms > kLongestWaitMs) ms = kLongestWaitMs;
+    gs_page_wait(ms, endOnKey ? 1 : 0);
+    if (!anyShown_ || gs_page_view_changes() == view_[0]) return;
+  }
 }
 
 bool WebHost::takeKeyEvent(KeyEvent& out) {
@@ -239,8 +257,27 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
 }
 
 void WebHost::present(const Page& visible, const Palette& palette) {
-  pageToRgba(visible, palette, rgba_.data());
-  gs_page_present(rgba_.data(), static_cast<int>(rgba_.size()));
+  shown_ = visible;
+  shownPalette_ = palette;
+  anyShown_ = true;
+  draw();
+}
+
+void WebHost::draw() {
+  std::array<int, 5> view{};
+  gs_page_view(view.data());
+  const int width = view[1];
+  const int height = view[2];
+  if (width <= 0 || height <= 0) return;
+  if (view != view_) {
+    scaler_.layout(width, height, view[3], view[4]);
+    picture_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    view_ = view;
+  }
+  // Bytes R, G, B, 255 read as words are pixels the scaler blends channel by channel alike.
+  pageToRgba(shown_, shownPalette_, reinterpret_cast<std::uint8_t*>(rgba_.data()));
+  scaler_.scale(rgba_.data(), picture_.data(), static_cast<std::size_t>(width));
+  gs_page_present(picture_.data(), width, height);
 }
 
 void WebHost::startTone(float freqHz, double startTime, double durationSeconds) {

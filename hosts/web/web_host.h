@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
-#include "platform/host.h"
+#include "hostkit/page_pixels.h"
 #include "hostkit/tone_clock.h"
+#include "platform/host.h"
 
 namespace gs {
 
@@ -36,7 +38,20 @@ class WebHost final : public Host {
   double timeOfDayAtStart_;
   // The time of the last event handed over, so events never go back in time.
   double lastEventTime_ = 0.0;
-  std::array<std::uint8_t, kPageSize * 4> rgba_{};
+
+  // The picture is drawn here at the size the page shows it, in device pixels, so the browser
+  // only has to put it on the screen; it is drawn again when that size changes.
+  void draw();
+  Page shown_{};
+  Palette shownPalette_{};
+  bool anyShown_ = false;
+  // The page's view of the picture as last drawn: its number (it counts the changes), size
+  // and whole-number factors.
+  std::array<int, 5> view_{};
+  SharpScaler scaler_;
+  // The page's pixels, R, G, B, 255 byte by byte, and the picture made from them.
+  std::array<std::uint32_t, kPageSize> rgba_{};
+  std::vector<std::uint32_t> picture_;
 
   // Host seconds to the audio worklet's sample frames; remade when the audio (re)starts.
   int audioGeneration_ = -1;

@@ -66,10 +66,16 @@ async function checkPicture(page, where) {
   const box = await page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
-    return {x: r.x, y: r.y, width: r.width, height: r.height, ratio: window.devicePixelRatio};
+    return {x: r.x, y: r.y, width: r.width, height: r.height, ratio: window.devicePixelRatio,
+      canvas: [c.width, c.height]};
   });
   check(`${where}: the picture is 4:3`, Math.abs(box.width / box.height - 4 / 3) < 0.01,
       `${box.width.toFixed(1)}x${box.height.toFixed(1)} css px`);
+  // Drawn at the very size it is shown, so the browser only puts it on the screen.
+  const shown = [Math.round(box.width * box.ratio), Math.round(box.height * box.ratio)];
+  check(`${where}: the picture is drawn at the size it is shown`,
+      box.canvas.join('x') === shown.join('x'),
+      `canvas ${box.canvas.join('x')}, shown at ${shown.join('x')} device px`);
   // The note that asks for a key stands over the picture until the first one.
   await page.evaluate(() => {
     document.getElementById('hint').hidden = true;
@@ -609,11 +615,11 @@ async function largeScreen(browser, server) {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
     await checkPicture(page, where);
     check(`${where}: no on-screen keys without a touch`, !(await status(page)).touch);
-    // 1600x1200 device pixels are whole multiples of the page: the browser scales it alone.
+    // A new size: the picture is drawn anew at it, though the menu shows nothing new.
     await page.setViewportSize({width: 800, height: 600});
     await page.waitForTimeout(200);
-    check('1600x1200: the browser scales the picture itself',
-        (await status(page)).scaling === 'browser');
+    check('1600x1200: the picture is drawn anew at its new size',
+        (await status(page)).scaling === '1600x1200', (await status(page)).scaling);
     await checkPicture(page, '1600x1200');
   } finally {
     check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));
