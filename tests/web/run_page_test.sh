@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Plays the web page (built by build_page.sh) in headless Chromium beside the simulator: installs
-# the browser driver from the lock file into a runner directory of the test's own and runs the
+# Plays the web page (built by build_page.sh) in a browser beside the simulator: installs the
+# browser drivers from the lock file into a runner directory of the test's own and runs the
 # test there.
 # Usage: run_page_test.sh TEST PART WORK_DIR GRAVELSPRINT_SIM [ARGUMENT]...
-# TEST is browser_test or share_test, PART the part of it to run (each part has its own runner
+# TEST is browser_test, share_test or engine_test, PART the part of it to run (each part has its own runner
 # directory, so parts run side by side); the arguments after the simulator go to the test.
 set -euo pipefail
 name=$1
