@@ -3,17 +3,24 @@
 // main menu and of a race, as a share of one core, on a desktop-sized window and a phone's, and
 // what the browser spends with a blank page, for comparison.
 //
-// Usage: node page_cpu.mjs PAGE_DIR [SECONDS]
+// Usage: node page_cpu.mjs PAGE_DIR [SECONDS [ENGINE...]]
+// ENGINE is chromium (the default), firefox or webkit; each is measured in turn, alone.
 
 import {readdirSync, readFileSync} from 'node:fs';
+import {kEngines, openEngine} from './engines.mjs';
 import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
 
-const [pageDir, secondsArg] = process.argv.slice(2);
+const [pageDir, secondsArg, ...engineArgs] = process.argv.slice(2);
 if (!pageDir) {
-  console.error('usage: node page_cpu.mjs PAGE_DIR [SECONDS]');
+  console.error('usage: node page_cpu.mjs PAGE_DIR [SECONDS [ENGINE...]]');
   process.exit(2);
 }
 const seconds = Number(secondsArg || 20);
+const engineNames = engineArgs.length ? engineArgs : ['chromium'];
+if (engineNames.some((e) => !kEngines.includes(e))) {
+  console.error(`engines: ${kEngines.join(', ')}`);
+  process.exit(2);
+}
 const kTicksPerSecond = 100;  // USER_HZ on Linux
 const kSettleSeconds = 15;
 
@@ -30,7 +37,8 @@ function treeTicks(root) {
     try {
       stat = readFileSync(`/proc/${name}/stat`, 'utf8');
       const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${name}/cmdline`, 'utf8'));
-      kind = type ? type[1] : 'browser';
+      // Chromium's processes say their kind; the others' names do.
+      kind = type ? type[1] : stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
     } catch {
       continue;  // gone meanwhile
     }
@@ -75,39 +83,53 @@ async function share(pid, page, what) {
       ` (${kinds.join(', ')})${size}`);
 }
 
-async function measure(browser, url, what, options) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  await page.goto(url);
+// A page of any engine (engines.mjs) or of Playwright's Chromium: the keys as the engines'
+// pages take them.
+const keys = (page) => page.keyboard || page;
+
+async function measure(page, what) {
   await waitForScreen(page, isMainMenu, 'the main menu', 60000);
   // (The sound starts on the first key, as for a player.)
-  await page.keyboard.press('Shift');
+  await keys(page).press('Shift');
   await share(process.pid, page, `${what}, idle main menu`);
-  await page.keyboard.press('n');
+  await keys(page).press('n');
   await waitForScreen(page, isRace, 'the race', 30000);
   // Up held down: the car keeps going, so nearly every picture differs from the one before.
-  await page.keyboard.down('ArrowUp');
+  await keys(page).down('ArrowUp');
   await share(process.pid, page, `${what}, race, car moving`);
-  await page.keyboard.up('ArrowUp');
+  await keys(page).up('ArrowUp');
   const still = isRace(await readScreen(page)) ? 'still in the race' : 'the race had ended';
   console.log(`  (at the end of the stretch ${still})`);
-  await context.close();
 }
 
 const server = await serve(pageDir);
-const browser = await launch();
 try {
-  // What the browser spends on its own, with a blank page open, once it has settled (its first
-  // seconds are its start-up).
-  const blank = await browser.newContext({viewport: {width: 1280, height: 720}});
-  const blankPage = await blank.newPage();
-  await blankPage.waitForTimeout(kSettleSeconds * 1000);
-  await share(process.pid, blankPage, 'the browser alone, a blank page, settled');
-  await blank.close();
-  await measure(browser, server.url, 'desktop 1280x720', {viewport: {width: 1280, height: 720}});
-  await measure(browser, server.url, 'phone 390x844', {viewport: {width: 390, height: 844},
-    deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  for (const engine of engineNames) {
+    const browser = await openEngine(engine);
+    try {
+      // What the browser spends on its own, with a blank page open, once it has settled (its
+      // first seconds are its start-up).
+      const blank = await browser.open('about:blank', 1280, 720);
+      await blank.waitForTimeout(kSettleSeconds * 1000);
+      await share(process.pid, blank, `${engine}: the browser alone, a blank page, settled`);
+      await blank.close();
+      const desktop = await browser.open(server.url, 1280, 720);
+      await measure(desktop, `${engine}: desktop 1280x720`);
+      await desktop.close();
+    } finally {
+      await browser.close();
+    }
+  }
+  if (engineNames.includes('chromium')) {
+    // A phone's screen, as only Chromium's driver makes one.
+    const browser = await launch();
+    const context = await browser.newContext({viewport: {width: 390, height: 844},
+      deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await measure(page, 'chromium: phone 390x844');
+    await browser.close();
+  }
 } finally {
-  await browser.close();
   server.close();
 }
