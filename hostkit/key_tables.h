@@ -32,6 +32,7 @@ enum class HostKey {
   KeypadRight,
   KeypadDown,
   FullscreenToggle,  // F11
+  Pause,             // holds the game until the next key (hostkit/pause_host.h)
 };
 
 struct KeyModifiers {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hostkit/pause_host.h"
 #include "platform/sound_keys.h"
 
 namespace gs {
@@ -15,7 +16,7 @@ struct NamedKey {
   KeyPress key;
 };
 
-constexpr std::array<NamedKey, 8> kNamedKeys{{
+constexpr std::array<NamedKey, 9> kNamedKeys{{
     {"up", {0, kScanUp}},
     {"down", {0, kScanDown}},
     {"left", {0, kScanLeft}},
@@ -24,6 +25,8 @@ constexpr std::array<NamedKey, 8> kNamedKeys{{
     {"enter", {kCodeEnter, 0}},
     {"backspace", {kCodeBackspace, 0}},
     {"space", {kCodeSpace, 0}},
+    // Never reaches the game: the host below it holds the game while paused.
+    {"pause", kPausePress},
 }};
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
+#include "hostkit/pause_host.h"
 #include "hostkit/tone_synth.h"
 #include "hostkit/view_layout.h"
 #include "platform/display.h"
@@ -139,6 +140,8 @@ TEST(KeyMap, KeyDownTable) {
       {"Alt+Enter", HostKey::Enter, leftAlt, false, kToggle},
       {"AltGr+keypad Enter", HostKey::KeypadEnter, altGr, false, kToggle},
       {"Alt+Enter held", HostKey::Enter, leftAlt, true, kIgnored},
+      {"Pause", HostKey::Pause, none, false, {KeyAction::Press, kPausePress}},
+      {"Pause held: one pause, not a pause and its end", HostKey::Pause, none, true, kIgnored},
       {"any other key (letters come as text)", HostKey::Other, none, false, kIgnored},
   };
   for (const Case& c : cases) {

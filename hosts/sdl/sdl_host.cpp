@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
+#include "hostkit/pause_host.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/x11_window.h"
 #include "hostkit/view_layout.h"
@@ -25,6 +26,7 @@ namespace gs {
 namespace {
 
 constexpr const char* kTitle = "GRAVELSPRINT";
+constexpr const char* kPausedTitle = "GRAVELSPRINT - Paused";
 // The desktop icon's attributes, two pixels a byte, drawn from the sprite bank at build time.
 constexpr int kIconSize = 256;
 constexpr std::array<std::uint8_t, kIconSize * kIconSize / 2> kIconPixels{
@@ -142,6 +144,8 @@ HostKey hostKey(SDL_Keycode key) {
       return HostKey::KeypadDown;
     case SDLK_F11:
       return HostKey::FullscreenToggle;
+    case SDLK_PAUSE:
+      return HostKey::Pause;
     default:
       return HostKey::Other;
   }
@@ -422,6 +426,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
           // as released now, so nothing goes on steering by itself.
           queueKey(KeyEventKind::AllUp, 0, {});
           textKeyPending_ = false;
+          if (settings_.pauseUnfocused) queueKey(KeyEventKind::Press, 0, kPausePress);
           break;
         default:
           break;
@@ -602,6 +607,13 @@ void SdlHost::releaseTextures() {
   pageTexture_ = nullptr;
   sharpScaleX_ = 0;
   sharpScaleY_ = 0;
+}
+
+void SdlHost::showPaused(bool paused) {
+  SDL_SetWindowTitle(window_, paused ? kPausedTitle : kTitle);
+  // The device takes no samples while paused: the tone under way stops where it is, and the
+  // tone clock sees the gap when the device starts again.
+  if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, paused ? 1 : 0);
 }
 
 void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) {

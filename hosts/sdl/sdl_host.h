@@ -29,6 +29,8 @@ struct SdlHostSettings {
   bool sound = true;
   // The speaker's loudness as a share of its usual level, 0 to 1.
   float loudness = 1.0F;
+  // Losing the focus pauses the game, as the Pause key does.
+  bool pauseUnfocused = false;
 };
 
 // The host could not start: what to tell the player, and the exit status.
@@ -52,6 +54,9 @@ class SdlHost final : public Host {
   void present(const Page& visible, const Palette& palette) override;
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   bool quitRequested() override;
+
+  // The game is held by the Pause key: the title says so and the speaker stops at once.
+  void showPaused(bool paused);
 
  private:
   // What the audio thread shares with us; touched only under the audio device's lock.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hostkit/pause_host.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
@@ -187,7 +188,7 @@ int run(int argc, char** argv) {
       std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << *note << '\n';
 
   // The hosts, from the outside in: the simulated machine; a replay in front of it; a recorder;
-  // the GIF's tap nearest the game.
+  // the Pause key's hold; the GIF's tap nearest the game.
   const bool replaying = recording.has_value();
   gs::SimHost sim(replaying ? 0.0 : o.startTimeSeconds, replaying ? kNoEnd : o.untilSeconds);
   sim.keepTones(false);
@@ -209,6 +210,10 @@ int run(int argc, char** argv) {
     recordingHost.emplace(*host, *writer);
     host = &*recordingHost;
   }
+  // A script's (or a recording's) Pause holds the game; the GIF, on the game's clock, leaves
+  // the pause out.
+  gs::PauseHost pause(*host);
+  host = &pause;
   std::optional<gs::GifTap> tap;
   if (!o.gifPath.empty()) {
     tap.emplace(*host, clip);

@@ -22,7 +22,7 @@ const cli::Manual& simManual() {
               "Key scripts",
               {"One press a line, at a virtual time in seconds from start-up. Lines starting "
                "with # and blank lines are ignored. A key is one printable character, case as "
-               "typed, or one of up down left right esc enter backspace space. Presses queue as "
+               "typed, or one of up down left right esc enter backspace space pause. Presses queue as "
                "on the real keyboard (15 at most). The title ends and the main menu appears at "
                "5.8 s."},
               {

@@ -37,12 +37,13 @@ const cli::Manual& gameManual() {
                    "steer hard, Esc gives up"},
                   {"end screens", "r race again, m main menu, e exit"},
                   {"anywhere",
-                   "F11 or Alt+Enter toggles full screen; closing the window, or Ctrl+C in the "
-                   "terminal, ends the game"},
+                   "F11 or Alt+Enter toggles full screen; Pause holds the game (its clock, its "
+                   "sound, its keys) until the next key, which only ends the pause; closing the "
+                   "window, or Ctrl+C in the terminal, ends the game"},
                   {"game pad",
                    "D-pad or left stick the arrows, shoulder buttons z and x, Start or Back Esc, "
-                   "A a new race (n) or race again (r), B main menu (m), Y exit (e); Setup and "
-                   "the Garage need the keyboard"},
+                   "A a new race (n) or race again (r), B main menu (m), Y exit (e), X pauses; "
+                   "Setup and the Garage need the keyboard"},
               },
           },
           cli::ManualSection{
@@ -95,6 +96,9 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
       ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
   auto* keyRepeat = cli::addKeyRepeatOption(app, options.keyRepeat);
+  app.add_flag("--pause-unfocused", options.pauseUnfocused,
+               "pause the game when the window loses the focus, as the Pause key does; the next "
+               "key goes on");
   cli::addTraceOption(app, options.tracePath);
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")

@@ -25,6 +25,8 @@ struct GameOptions {
   // The session written as it is played, or a session played back.
   std::string recordPath;
   std::string replayPath;
+  // Losing the focus pauses the game as the Pause key does.
+  bool pauseUnfocused = false;
 };
 
 // The text of --help and of gravelsprint(6).

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hostkit/pause_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
@@ -33,6 +34,7 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   // large: 50 sounds about half as loud as 100.
   const float share = static_cast<float>(options.volumePercent) / 100.0F;
   s.loudness = share * share;
+  s.pauseUnfocused = options.pauseUnfocused;
   return s;
 }
 
@@ -41,12 +43,15 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
 int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& options,
          const gs::KeyRepeat& keyRepeat, gs::FileSink& recordSink,
          std::optional<gs::RecordingReader>& recording) {
+  // The Pause key sits above the recording, so a replay pauses where the session did.
+  const auto showPaused = [&host](bool paused) { host.showPaused(paused); };
   if (recording) {
     gs::ReplayOptions replayOptions;
     replayOptions.realTime = true;
     replayOptions.escStops = true;
     gs::ReplayHost replay(*recording, host, replayOptions);
-    gs::Services dos(replay, trace, *gs::parseKeyRepeat(recording->header().keyRepeat));
+    gs::PauseHost pause(replay, showPaused);
+    gs::Services dos(pause, trace, *gs::parseKeyRepeat(recording->header().keyRepeat));
     gs::gameFlow(dos, trace);
     if (!recording->failure().empty()) {
       std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
@@ -64,7 +69,8 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
         recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
                                         gs::keyRepeatName(keyRepeat)});
     gs::RecordingHost recorder(host, writer);
-    gs::Services dos(recorder, trace, keyRepeat);
+    gs::PauseHost pause(recorder, showPaused);
+    gs::Services dos(pause, trace, keyRepeat);
     gs::gameFlow(dos, trace);
     writer.finish();
     if (!writer.ok() || !recordSink.close()) {
@@ -74,7 +80,8 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
     }
     return gs::cli::kExitOk;
   }
-  gs::Services dos(host, trace, keyRepeat);
+  gs::PauseHost pause(host, showPaused);
+  gs::Services dos(pause, trace, keyRepeat);
   gs::gameFlow(dos, trace);
   return gs::cli::kExitOk;
 }

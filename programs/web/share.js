@@ -24,6 +24,8 @@ Module.gsShare = (function () {
     recordingDone: false,
     saves: 0,
     padsUsed: 0,
+    // The Pause key holds the game.
+    keyPaused: false,
   };
   window.gravelsprintPage.share = status;
 
@@ -45,11 +47,15 @@ Module.gsShare = (function () {
       margin: 0.5em; padding: 0.3em 1em; }
     #share-open { position: fixed; top: 4px; right: 4px; z-index: 2; opacity: 0.5;
       font: 16px monospace; background: #222; color: #ddd; border: 1px solid #555; }
+    #share-paused { position: fixed; top: 45%; left: 0; right: 0; text-align: center; z-index: 3;
+      font: bold 24px monospace; color: #fff; pointer-events: none; }
     #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
       border: 1px solid #555; }`;
   document.head.appendChild(css);
   const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
   const note = make('div', {id: 'share-note', hidden: true}, document.body);
+  const pausedLine = make('div', {id: 'share-paused', textContent: 'Paused', hidden: true},
+    document.body);
   const noteText = make('div', {}, note);
   const noteStop = make('button', {textContent: 'Stop', tabIndex: -1}, note);
   const noteGoOn = make('button', {textContent: 'Go on', tabIndex: -1}, note);
@@ -409,13 +415,19 @@ Module.gsShare = (function () {
     }, () => message(`${file.name} could not be read.`));
   });
 
+  function paused(on) {
+    status.keyPaused = on;
+    pausedLine.hidden = !on;
+    document.title = on ? 'GRAVELSPRINT - Paused' : 'GRAVELSPRINT';
+  }
+
   function pageShown(crc) {
     status.pageCrcs.push(crc);
     if (status.pageCrcs.length > kCrcLogLength) status.pageCrcs.shift();
   }
 
   return {
-    readPads, padUsed, pageShown, message, recordingStarts, recordingBytes, recordingEnds,
+    readPads, padUsed, pageShown, paused, message, recordingStarts, recordingBytes, recordingEnds,
     flushed, nextReplay, replayBytes, replayReady, replayEnds,
     flushWanted: () => flushAsked,
   };

@@ -8,6 +8,7 @@
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
+#include "hostkit/pause_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "session/recording_hosts.h"
@@ -68,6 +69,10 @@ EM_ASYNC_JS(void, gs_share_replay_ready, (), {
 
 EM_JS(void, gs_share_replay_ends, (int clean), {
   Module.gsShare.replayEnds(clean !== 0);
+});
+
+EM_JS(void, gs_share_paused, (int on), {
+  Module.gsShare.paused(on !== 0);
 });
 
 EM_JS(void, gs_share_message, (const char* text), {
@@ -209,6 +214,7 @@ void PageSessionHost::programEnded() {
 
 bool playPageSession(WebHost& host) {
   PageSessionHost page(host);
+  const auto showPaused = [](bool paused) { gs_share_paused(paused ? 1 : 0); };
   const int size = gs_share_replay_size();
   if (size >= 0) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -225,7 +231,8 @@ bool playPageSession(WebHost& host) {
       ReplayOptions options;
       options.realTime = true;
       ReplayHost replay(*reader, page, options);
-      Services dos(replay, parseKeyRepeat(reader->header().keyRepeat).value_or(KeyRepeat{}));
+      PauseHost pause(replay, showPaused);
+      Services dos(pause, parseKeyRepeat(reader->header().keyRepeat).value_or(KeyRepeat{}));
       gameFlow(dos);
       // A recording cut off (or one the game leaves) ends the game from the middle of its
       // loops, and this page cannot go on from there: the next game opens the page anew.
@@ -247,7 +254,9 @@ bool playPageSession(WebHost& host) {
                                                keyRepeatName(repeat)});
   page.setWriter(&writer);
   RecordingHost recorder(page, writer);
-  Services dos(recorder, repeat);
+  // Above the recording, so that a replay pauses where the game did.
+  PauseHost pause(recorder, showPaused);
+  Services dos(pause, repeat);
   gameFlow(dos);
   writer.finish();
   page.setWriter(nullptr);
