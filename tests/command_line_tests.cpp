@@ -47,6 +47,15 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"--until", "soon"}, "--until: 'soon' is not a value it takes"},
       {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
+      {{"--map", "w"},
+       "--map: 'w' is not FROM=TO with two key names (a character, or up down left right esc "
+       "enter backspace space pause)"},
+      {{"--map", "w=jump"},
+       "--map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right "
+       "esc enter backspace space pause)"},
+      {{"--map"}, "--map needs a value (FROM=TO)"},
+      {{"--map", "w=up", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--replay", "r.rec", "--map", "w=up"}, "--replay excludes --map"},
   };
   for (const Case& c : cases) {
     const Parsed p = parseSim(c.args);
@@ -68,6 +77,9 @@ TEST(CommandLine, HelpAndVersionGoToStdoutAndEndWell) {
   EXPECT_FALSE(good.status.has_value()) << good.err;
   EXPECT_EQ(good.options.keyRepeat, "250,30");
   EXPECT_EQ(good.options.untilSeconds, 20.0);
+  const Parsed mapped = parseSim({"--map", "w=up", "--keys", "k", "--map", "space=z"});
+  EXPECT_FALSE(mapped.status.has_value()) << mapped.err;
+  EXPECT_EQ(mapped.options.keyMaps, (std::vector<std::string>{"w=up", "space=z"}));
 }
 
 TEST(CommandLine, WholeNumbersInARange) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/keyboard.h"
@@ -187,13 +188,18 @@ int run(int argc, char** argv) {
     if (const auto note = gs::otherGameVersion(recording->header()))
       std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << *note << '\n';
 
-  // The hosts, from the outside in: the simulated machine; a replay in front of it; a recorder;
+  // The hosts, from the outside in: the simulated machine; the player's keys or a replay in front
+  // of it; a recorder;
   // the Pause key's hold; the GIF's tap nearest the game.
   const bool replaying = recording.has_value();
   gs::SimHost sim(replaying ? 0.0 : o.startTimeSeconds, replaying ? kNoEnd : o.untilSeconds);
   sim.keepTones(false);
   sim.addKeyEvents(std::move(keyEvents));
-  gs::Host* host = &sim;
+  // The player's own keys turn the script's into what the game gets, before any recording.
+  gs::KeyMap keyMap;
+  for (const std::string& m : o.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
+  gs::KeyMapHost mapped(sim, keyMap);
+  gs::Host* host = &mapped;
   std::optional<gs::ReplayHost> replayHost;
   if (replaying) {
     gs::ReplayOptions replayOptions;

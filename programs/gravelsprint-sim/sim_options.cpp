@@ -22,7 +22,8 @@ const cli::Manual& simManual() {
               "Key scripts",
               {"One press a line, at a virtual time in seconds from start-up. Lines starting "
                "with # and blank lines are ignored. A key is one printable character, case as "
-               "typed, or one of up down left right esc enter backspace space pause. Presses queue as "
+               "typed, or one of up down left right esc enter backspace space pause. Presses queue "
+               "as "
                "on the real keyboard (15 at most). The title ends and the main menu appears at "
                "5.8 s."},
               {
@@ -86,6 +87,7 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
                                 "or by --record here")
                      ->type_name("FILE");
   auto* keyRepeat = cli::addKeyRepeatOption(app, o.keyRepeat);
+  auto* keyMap = cli::addKeyMapOption(app, o.keyMaps);
   auto* startTime =
       app.add_option("--start-time", o.startTimeSeconds,
                      "the time of day at start-up, seconds since midnight, 0 to below 86400 "
@@ -118,7 +120,10 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
                  "record the session to FILE, as gravelsprint --record does")
       ->type_name("FILE");
   // A recording brings its own keys, key repeat and time of day.
-  replay->excludes(app.get_option("--keys"))->excludes(keyRepeat)->excludes(startTime);
+  replay->excludes(app.get_option("--keys"))
+      ->excludes(keyRepeat)
+      ->excludes(keyMap)
+      ->excludes(startTime);
 }
 
 }  // namespace gs

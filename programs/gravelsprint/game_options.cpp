@@ -100,6 +100,7 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                "pause the game when the window loses the focus, as the Pause key does; the next "
                "key goes on");
   cli::addTraceOption(app, options.tracePath);
+  auto* keyMap = cli::addKeyMapOption(app, options.keyMaps);
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
                      ->type_name("FILE");
@@ -108,8 +109,9 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                  "closing the window ends it")
       ->type_name("FILE")
       ->excludes(record)
-      // A recording brings the key repeat it was played with.
-      ->excludes(keyRepeat);
+      // A recording brings the key repeat it was played with, and the keys the game got.
+      ->excludes(keyRepeat)
+      ->excludes(keyMap);
 }
 
 }  // namespace gs

@@ -7,6 +7,7 @@
 // the manual page pick it up by themselves.
 
 #include <string>
+#include <vector>
 
 #include "programs/shared/command_line.h"
 
@@ -27,6 +28,8 @@ struct GameOptions {
   std::string replayPath;
   // Losing the focus pauses the game as the Pause key does.
   bool pauseUnfocused = false;
+  // The player's own keys, each "FROM=TO" (hostkit/key_map.h).
+  std::vector<std::string> keyMaps;
 };
 
 // The text of --help and of gravelsprint(6).

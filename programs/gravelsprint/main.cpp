@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
@@ -64,11 +65,15 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
                    options.replayPath.c_str());
     return gs::cli::kExitOk;
   }
+  // The player's own keys, below the recording, so that it holds what the game got.
+  gs::KeyMap keyMap;
+  for (const std::string& m : options.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
+  gs::KeyMapHost mapped(host, keyMap);
   if (!options.recordPath.empty()) {
     gs::RecordingWriter writer(
         recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
                                         gs::keyRepeatName(keyRepeat)});
-    gs::RecordingHost recorder(host, writer);
+    gs::RecordingHost recorder(mapped, writer);
     gs::PauseHost pause(recorder, showPaused);
     gs::Services dos(pause, trace, keyRepeat);
     gs::gameFlow(dos, trace);
@@ -80,7 +85,7 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
     }
     return gs::cli::kExitOk;
   }
-  gs::PauseHost pause(host, showPaused);
+  gs::PauseHost pause(mapped, showPaused);
   gs::Services dos(pause, trace, keyRepeat);
   gs::gameFlow(dos, trace);
   return gs::cli::kExitOk;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "hostkit/key_map.h"
 #include "platform/keyboard.h"
 
 namespace gs::cli {
@@ -191,6 +192,28 @@ CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
           [](const std::string& value) -> std::string {
             return parseKeyRepeat(value) ? ""
                                          : "'" + value + "' is not pc, system or DELAY_MS,RATE_HZ";
+          },
+          ""));
+}
+
+CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings) {
+  return app
+      .add_option("--map", mappings,
+                  "FROM=TO: the key FROM plays as the key TO (such as w=up, space=z or p=pause); "
+                  "keys by the names of the simulator's key scripts; as often as wanted, a key "
+                  "mapped twice as said last; a session recorded so holds the keys the game got")
+      ->type_name("FROM=TO")
+      // One mapping after each --map, and every --map kept.
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseKeyMapping(value)
+                       ? ""
+                       : "'" + value +
+                             "' is not FROM=TO with two key names (a character, or up down left "
+                             "right esc enter backspace space pause)";
           },
           ""));
 }

@@ -56,6 +56,10 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path);
 // the text; a text it cannot read is a bad command line).
 CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text);
 
+// --map FROM=TO, as often as wanted: the player's own keys (hostkit/key_map.h reads them; a
+// text it cannot read is a bad command line).
+CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings);
+
 // Checks that an option's value is a whole number from least to most; most may be INT_MAX.
 CLI::Validator wholeNumber(int least, int most);
 

@@ -49,6 +49,9 @@ Module.gsShare = (function () {
       font: 16px monospace; background: #222; color: #ddd; border: 1px solid #555; }
     #share-paused { position: fixed; top: 45%; left: 0; right: 0; text-align: center; z-index: 3;
       font: bold 24px monospace; color: #fff; pointer-events: none; }
+    #share-keys { position: fixed; top: 32px; right: 4px; z-index: 3; background: #222;
+      border: 1px solid #555; color: #ddd; font: 14px monospace; padding: 0.5em; max-width: 24em; }
+    #share-keys input { font: 16px monospace; width: 20em; margin: 0.5em 0; }
     #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
       border: 1px solid #555; }`;
   document.head.appendChild(css);
@@ -64,6 +67,8 @@ Module.gsShare = (function () {
   const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
   const menuSave = make('button', {id: 'share-save-now', textContent: 'Save recording',
     tabIndex: -1}, menu);
+  const menuKeys = make('button', {id: 'share-keys-open', textContent: 'Keys', tabIndex: -1},
+    menu);
   const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
 
   function message(text) {
@@ -203,6 +208,49 @@ Module.gsShare = (function () {
     if (e.target === el('screen')) showMenuButton();
   });
   menuSave.addEventListener('click', saveNow);
+
+  // --- the player's own keys -------------------------------------------------------------
+  // FROM=TO pairs as the window's --map takes them, kept in this browser; the game reads them
+  // when it starts, so a change counts from the next game.
+  const kKeysItem = 'gravelsprint.keys';
+  const storedKeys = () => {
+    try {
+      return localStorage.getItem(kKeysItem) || '';
+    } catch (e) {
+      return '';
+    }
+  };
+  const keysPanel = make('div', {id: 'share-keys', hidden: true}, document.body);
+  make('div', {textContent: 'Your own keys as FROM=TO, such as w=up s=down space=z p=pause ' +
+    '(from the next game on):'}, keysPanel);
+  const keysInput = make('input', {id: 'share-keys-text', type: 'text', value: storedKeys(),
+    spellcheck: false}, keysPanel);
+  const keysKeep = make('button', {id: 'share-keys-keep', textContent: 'Keep'}, keysPanel);
+  const keysClose = make('button', {id: 'share-keys-close', textContent: 'Close'}, keysPanel);
+  // What is typed here is text for the panel, not keys for the game.
+  ['keydown', 'keyup'].forEach((t) => keysInput.addEventListener(t, (e) => {
+    e.stopPropagation();
+    if (t === 'keydown' && e.key === 'Enter') keysKeep.click();
+  }));
+  menuKeys.addEventListener('click', () => {
+    menu.hidden = true;
+    keysInput.value = storedKeys();
+    keysPanel.hidden = false;
+    keysInput.focus();
+  });
+  keysKeep.addEventListener('click', () => {
+    const text = keysInput.value.trim().split(/\s+/).filter((w) => w).join(' ');
+    try {
+      localStorage.setItem(kKeysItem, text);
+    } catch (e) {
+      message('This browser keeps no settings for the page.');
+    }
+    keysInput.value = text;
+    keysPanel.hidden = true;
+  });
+  keysClose.addEventListener('click', () => {
+    keysPanel.hidden = true;
+  });
   endedSave.addEventListener('click', download);
   menuOpen.hidden = true;
   endedSave.hidden = true;
@@ -427,7 +475,7 @@ Module.gsShare = (function () {
   }
 
   return {
-    readPads, padUsed, pageShown, paused, message, recordingStarts, recordingBytes, recordingEnds,
+    readPads, padUsed, pageShown, paused, message, keyMap: storedKeys, recordingStarts, recordingBytes, recordingEnds,
     flushed, nextReplay, replayBytes, replayReady, replayEnds,
     flushWanted: () => flushAsked,
   };

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
+#include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
@@ -73,6 +75,13 @@ EM_JS(void, gs_share_replay_ends, (int clean), {
 
 EM_JS(void, gs_share_paused, (int on), {
   Module.gsShare.paused(on !== 0);
+});
+
+// The player's own keys as the page keeps them, "FROM=TO FROM=TO ..."; returns the length.
+EM_JS(int, gs_share_key_map, (char* out, int size), {
+  const text = Module.gsShare.keyMap();
+  stringToUTF8(text, out, size);
+  return lengthBytesUTF8(text);
 });
 
 EM_JS(void, gs_share_message, (const char* text), {
@@ -212,6 +221,29 @@ void PageSessionHost::programEnded() {
   inner_.programEnded();
 }
 
+namespace {
+
+// The keys panel's pairs; one the game cannot read is named on the page and left out.
+KeyMap pageKeyMap() {
+  std::array<char, 1024> text{};
+  gs_share_key_map(text.data(), static_cast<int>(text.size()));
+  KeyMap map;
+  std::string_view rest(text.data());
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    const std::string_view word = rest.substr(0, space);
+    if (const auto m = parseKeyMapping(word))
+      map.add(*m);
+    else if (!word.empty())
+      gs_share_message(
+          ("Keys: '" + std::string(word) + "' is not FROM=TO with two key names").c_str());
+    rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+  }
+  return map;
+}
+
+}  // namespace
+
 bool playPageSession(WebHost& host) {
   PageSessionHost page(host);
   const auto showPaused = [](bool paused) { gs_share_paused(paused ? 1 : 0); };
@@ -248,12 +280,14 @@ bool playPageSession(WebHost& host) {
 
   // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
   const KeyRepeat repeat{};
+  const KeyMap keyMap = pageKeyMap();
+  KeyMapHost mapped(page, keyMap);
   PageSink sink;
   gs_share_recording_starts();
   RecordingWriter writer(sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
                                                keyRepeatName(repeat)});
   page.setWriter(&writer);
-  RecordingHost recorder(page, writer);
+  RecordingHost recorder(mapped, writer);
   // Above the recording, so that a replay pauses where the game did.
   PauseHost pause(recorder, showPaused);
   Services dos(pause, repeat);

@@ -69,6 +69,8 @@ check 2 err "$g --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see"
 check 2 err "$g --key-repeat: '0,0' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$game" --key-repeat 0,0
 check 2 err "$g --key-repeat excludes --replay $see" -- "$game" --replay "$work/r.rec" --key-repeat system
 check 2 err "$g --record excludes --replay $see" -- "$game" --replay "$work/r.rec" --record "$work/r2.rec"
+check 2 err "$g --map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right esc enter backspace space pause) $see" -- "$game" --map w=up --map w=jump
+check 2 err "$g --map excludes --replay $see" -- "$game" --replay "$work/r.rec" --map w=up
 
 # A refused command line leaves every file as it was: no output may name an input or another
 # output, and every file is checked before any output is made or emptied.
