@@ -140,6 +140,8 @@ TEST(KeyMap, KeyDownTable) {
       {"Alt+Enter", HostKey::Enter, leftAlt, false, kToggle},
       {"AltGr+keypad Enter", HostKey::KeypadEnter, altGr, false, kToggle},
       {"Alt+Enter held", HostKey::Enter, leftAlt, true, kIgnored},
+      {"F12", HostKey::Picture, none, false, {KeyAction::TakePicture, {}}},
+      {"F12 held: one picture", HostKey::Picture, none, true, kIgnored},
       {"Pause", HostKey::Pause, none, false, {KeyAction::Press, kPausePress}},
       {"Pause held: one pause, not a pause and its end", HostKey::Pause, none, true, kIgnored},
       {"any other key (letters come as text)", HostKey::Other, none, false, kIgnored},

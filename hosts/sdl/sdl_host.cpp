@@ -17,6 +17,7 @@
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
 #include "hostkit/pause_host.h"
+#include "hostkit/picture_png.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/x11_window.h"
 #include "hostkit/view_layout.h"
@@ -146,6 +147,8 @@ HostKey hostKey(SDL_Keycode key) {
       return HostKey::FullscreenToggle;
     case SDLK_PAUSE:
       return HostKey::Pause;
+    case SDLK_F12:
+      return HostKey::Picture;
     default:
       return HostKey::Other;
   }
@@ -440,6 +443,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
       if (m.action == KeyAction::Press)
         queueKey(repeat ? KeyEventKind::Repeat : KeyEventKind::Down, key, m.press);
       if (m.action == KeyAction::ToggleFullscreen) setFullscreen(!fullscreen());
+      if (m.action == KeyAction::TakePicture) takePicture();
       // Any text that follows is this key's.
       textKey_ = key;
       textKeyPending_ = m.action == KeyAction::Ignore;
@@ -607,6 +611,17 @@ void SdlHost::releaseTextures() {
   pageTexture_ = nullptr;
   sharpScaleX_ = 0;
   sharpScaleY_ = 0;
+}
+
+void SdlHost::takePicture() {
+  if (!pictureTaker_ || !havePage_) return;
+  int w = 0;
+  int h = 0;
+  if (renderer_ != nullptr)
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  else
+    SDL_GetWindowSize(window_, &w, &h);
+  pictureTaker_(shownPage_, shownPalette_, pictureMultiple(layoutView(w, h).picture.height));
 }
 
 void SdlHost::showPaused(bool paused) {

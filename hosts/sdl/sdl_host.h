@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -55,6 +57,11 @@ class SdlHost final : public Host {
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   bool quitRequested() override;
 
+  // F12 hands the picture on the screen to taker, with the multiple of 320x240 the window shows
+  // it at; the program saves it.
+  using PictureTaker = std::function<void(const Page&, const Palette&, int multiple)>;
+  void setPictureTaker(PictureTaker taker) { pictureTaker_ = std::move(taker); }
+
   // The game is held by the Pause key: the title says so and the speaker stops at once.
   void showPaused(bool paused);
 
@@ -76,6 +83,7 @@ class SdlHost final : public Host {
   void openRenderer();
   void setIcon();
   void setFullscreen(bool on);
+  void takePicture();
   bool fullscreen() const;
   void queueEvent(const KeyEvent& e);
   void uploadPage();
@@ -131,6 +139,7 @@ class SdlHost final : public Host {
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  PictureTaker pictureTaker_;
   SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;

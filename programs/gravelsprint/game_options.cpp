@@ -1,5 +1,6 @@
 #include "programs/gravelsprint/game_options.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace gs {
@@ -37,7 +38,9 @@ const cli::Manual& gameManual() {
                    "steer hard, Esc gives up"},
                   {"end screens", "r race again, m main menu, e exit"},
                   {"anywhere",
-                   "F11 or Alt+Enter toggles full screen; Pause holds the game (its clock, its "
+                   "F11 or Alt+Enter toggles full screen; F12 saves the screen as a PNG, in "
+                   "its 16 colours at 4:3, named by the date and time, and says where; Pause holds "
+                   "the game (its clock, its "
                    "sound, its keys) until the next key, which only ends the pause; closing the "
                    "window, or Ctrl+C in the terminal, ends the game"},
                   {"game pad",
@@ -101,6 +104,15 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                "key goes on");
   cli::addTraceOption(app, options.tracePath);
   auto* keyMap = cli::addKeyMapOption(app, options.keyMaps);
+  app.add_option("--screenshot-dir", options.pictureDir,
+                 "F12 saves the screen as a PNG in DIR (by default the desktop's pictures "
+                 "folder, xdg-user-dir PICTURES, else the current folder)")
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return std::filesystem::is_directory(value) ? "" : "'" + value + "' is not a folder";
+          },
+          ""));
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
                      ->type_name("FILE");

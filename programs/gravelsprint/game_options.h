@@ -30,6 +30,8 @@ struct GameOptions {
   bool pauseUnfocused = false;
   // The player's own keys, each "FROM=TO" (hostkit/key_map.h).
   std::vector<std::string> keyMaps;
+  // Where F12 saves its pictures; empty for the desktop's pictures folder.
+  std::string pictureDir;
 };
 
 // The text of --help and of gravelsprint(6).

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,11 +15,13 @@
 #include "app/game_flow.h"
 #include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
+#include "hostkit/picture_png.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "programs/gravelsprint/game_options.h"
 #include "programs/shared/file_names.h"
+#include "programs/shared/picture_files.h"
 #include "race/race_state.h"
 #include "session/recording_file.h"
 #include "session/recording_hosts.h"
@@ -169,6 +172,23 @@ int main(int argc, char** argv) {
   int status = gs::cli::kExitOk;
   try {
     gs::SdlHost host(hostSettings(options));
+    // The folder is looked up at the first picture: most sessions take none.
+    std::optional<std::string> pictureFolder;
+    host.setPictureTaker([&](const gs::Page& page, const gs::Palette& palette, int multiple) {
+      if (!pictureFolder) pictureFolder = gs::picturesFolder(options.pictureDir);
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      std::string why;
+      const auto saved =
+          gs::savePictureFile(*pictureFolder, local, gs::picturePng(page, palette, multiple), why);
+      if (saved)
+        std::printf("gravelsprint: the picture is saved as %s\n", saved->c_str());
+      else
+        std::fprintf(stderr, "gravelsprint: cannot save the picture in %s: %s\n",
+                     pictureFolder->c_str(), why.c_str());
+      std::fflush(stdout);
+    });
     gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
     // The option's check has read it already.
     const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});

@@ -26,6 +26,8 @@ Module.gsShare = (function () {
     padsUsed: 0,
     // The Pause key holds the game.
     keyPaused: false,
+    // Pictures saved from the menu.
+    pictures: 0,
   };
   window.gravelsprintPage.share = status;
 
@@ -66,6 +68,8 @@ Module.gsShare = (function () {
     title: 'Menu'}, document.body);
   const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
   const menuSave = make('button', {id: 'share-save-now', textContent: 'Save recording',
+    tabIndex: -1}, menu);
+  const menuPicture = make('button', {id: 'share-picture', textContent: 'Save picture',
     tabIndex: -1}, menu);
   const menuKeys = make('button', {id: 'share-keys-open', textContent: 'Keys', tabIndex: -1},
     menu);
@@ -139,6 +143,24 @@ Module.gsShare = (function () {
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     ++status.saves;
+  }
+
+  // The picture on the screen, as the window's F12 saves it: asked for here, made by the game's
+  // side at its next wait, at the multiple of 320x240 the canvas shows it nearest.
+  let pictureAsked = 0;
+  menuPicture.addEventListener('click', () => {
+    menu.hidden = true;
+    const canvas = el('screen');
+    const shown = canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1);
+    pictureAsked = Math.max(1, Math.floor(shown / 240));
+  });
+  function pictureMade(bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    const a = make('a', {href: url, download: `gravelsprint-${stamp()}.png`}, document.body);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    ++status.pictures;
   }
 
   function recordingStarts() {
@@ -475,7 +497,12 @@ Module.gsShare = (function () {
   }
 
   return {
-    readPads, padUsed, pageShown, paused, message, keyMap: storedKeys, recordingStarts, recordingBytes, recordingEnds,
+    readPads, padUsed, pageShown, paused, message, keyMap: storedKeys, pictureMade,
+    pictureWanted: () => {
+      const k = pictureAsked;
+      pictureAsked = 0;
+      return k;
+    }, recordingStarts, recordingBytes, recordingEnds,
     flushed, nextReplay, replayBytes, replayReady, replayEnds,
     flushWanted: () => flushAsked,
   };

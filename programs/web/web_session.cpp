@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
 #include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
+#include "hostkit/picture_png.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "session/recording_hosts.h"
@@ -82,6 +84,15 @@ EM_JS(int, gs_share_key_map, (char* out, int size), {
   const text = Module.gsShare.keyMap();
   stringToUTF8(text, out, size);
   return lengthBytesUTF8(text);
+});
+
+// The multiple of 320x240 of a picture the player asked for since the last look, or 0.
+EM_JS(int, gs_share_picture_wanted, (), {
+  return Module.gsShare.pictureWanted();
+});
+
+EM_JS(void, gs_share_picture_made, (const std::uint8_t* bytes, int size), {
+  Module.gsShare.pictureMade(HEAPU8.slice(bytes, bytes + size));
 });
 
 EM_JS(void, gs_share_message, (const char* text), {
@@ -186,6 +197,10 @@ void PageSessionHost::waitUntil(double t, bool endOnKey) {
     writer_->endBlock();
     gs_share_flushed();
   }
+  if (const int multiple = gs_share_picture_wanted(); multiple > 0) {
+    const std::vector<std::uint8_t> png = picturePng(shownPage_, shownPalette_, multiple);
+    gs_share_picture_made(png.data(), static_cast<int>(png.size()));
+  }
   if (endOnKey && pendingEnd_ != pendingBegin_) return;
   // With a pad, a wait for a key ends early to look at it again; the game asks once more.
   if (endOnKey && anyPad_) t = std::min(t, now() + kPadPollSeconds);
@@ -212,6 +227,8 @@ bool PageSessionHost::takeKeyEvent(KeyEvent& out) {
 }
 
 void PageSessionHost::present(const Page& visible, const Palette& palette) {
+  shownPage_ = visible;
+  shownPalette_ = palette;
   gs_share_page_shown(static_cast<double>(crc32(visible.data(), visible.size())));
   inner_.present(visible, palette);
 }

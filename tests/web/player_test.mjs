@@ -1,9 +1,13 @@
 // What the page gives a player beyond the game, in headless Chromium: the Pause key holds the
 // game and says so, and the key that ends the pause does nothing else; the keys panel keeps the
-// player's own keys across a reload, and the next game plays by them.
+// player's own keys across a reload, and the next game plays by them; the menu saves the
+// picture on the screen as the window's F12 does.
 //
 // Usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM
 
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+import {crc32, inflateSync} from 'node:zlib';
 import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
 
 const [pageDir, outDir, sim] = process.argv.slice(2);
@@ -105,12 +109,68 @@ async function ownKeys(browser, server) {
   }
 }
 
+// The page's 320x200 attributes read back from one of our PNGs, and its size.
+function pageOfPng(bytes) {
+  let pos = 8;
+  const chunks = {};
+  while (pos < bytes.length) {
+    const n = bytes.readUInt32BE(pos);
+    const kind = bytes.toString('latin1', pos + 4, pos + 8);
+    chunks[kind] = Buffer.concat([chunks[kind] || Buffer.alloc(0), bytes.subarray(pos + 8, pos + 8 + n)]);
+    pos += 12 + n;
+  }
+  const w = chunks.IHDR.readUInt32BE(0);
+  const h = chunks.IHDR.readUInt32BE(4);
+  const k = Math.floor(w / 320);
+  const raw = inflateSync(chunks.IDAT);
+  const stride = 1 + w / 2;
+  const page = Buffer.alloc(320 * 200);
+  for (let r = 0; r < 200; ++r) {
+    let y = 0;
+    while (Math.floor((2 * y + 1) * 200 / (2 * h)) !== r) ++y;
+    for (let x = 0; x < 320; ++x) {
+      const b = raw[y * stride + 1 + Math.floor(x * k / 2)];
+      page[r * 320 + x] = (x * k) % 2 === 0 ? b >> 4 : b & 15;
+    }
+  }
+  return {w, h, depth: chunks.IHDR[8], type: chunks.IHDR[9], page};
+}
+
+async function picture(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600},
+    acceptDownloads: true});
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await page.waitForTimeout(500);
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-picture')]);
+    const file = path.join(outDir, 'page-picture.png');
+    await download.saveAs(file);
+    const png = pageOfPng(readFileSync(file));
+    const shown = await page.evaluate(() => window.gravelsprintPage.share.pageCrcs.at(-1));
+    check('picture: a download named by the date and time',
+        /^gravelsprint-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()),
+        download.suggestedFilename());
+    check('picture: 16 colours at 4:3, a whole multiple of 320x240', png.depth === 4 &&
+        png.type === 3 && png.w % 320 === 0 && png.h * 4 === png.w * 3, `${png.w}x${png.h}`);
+    check('picture: the picture on the screen', crc32(png.page) === shown,
+        `${crc32(png.page)} and ${shown}`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   const server = await serve(pageDir);
   const browser = await launch();
   try {
     await pause(browser, server);
     await ownKeys(browser, server);
+    await picture(browser, server);
   } finally {
     await browser.close();
     server.close();
