@@ -549,7 +549,7 @@ void SdlHost::uploadPage() {
 void SdlHost::drawOnSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const ViewLayout v = layoutView(surface->w, surface->h);
+  const ViewLayout v = layoutView(surface->w, surface->h, 16384, settings_.look);
   if (surface != laidOutFor_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
     // A new window image (the window was made or resized): black bars, new taps.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -581,7 +581,7 @@ void SdlHost::drawFrame() {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const ViewLayout v = layoutView(w, h, maxTextureSize_);
+    const ViewLayout v = layoutView(w, h, maxTextureSize_, settings_.look);
     if (sharpTexture_ == nullptr || v.scaleX != sharpScaleX_ || v.scaleY != sharpScaleY_) {
       if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
       sharpTexture_ =

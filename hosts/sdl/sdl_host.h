@@ -15,6 +15,7 @@
 #include "hosts/sdl/sdl_pads.h"
 #include "hostkit/tone_clock.h"
 #include "hostkit/tone_synth.h"
+#include "hostkit/view_layout.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -33,6 +34,8 @@ struct SdlHostSettings {
   float loudness = 1.0F;
   // Losing the focus pauses the game, as the Pause key does.
   bool pauseUnfocused = false;
+  // How the picture is scaled and shaped.
+  ViewLook look;
 };
 
 // The host could not start: what to tell the player, and the exit status.

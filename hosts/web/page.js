@@ -19,6 +19,12 @@ Module.gsPage = (function () {
   const status = {
     presents: 0, games: 0, ended: false, paused: false, touch: false, scaling: '',
     audio: 'none', lateTones: 0, tones: [], keys: [], timeOfDay: 0,
+    // The player's look, as the window's --scaling and --aspect: 0 sharp, 1 integer, 2 smooth;
+    // 0 4:3, 1 square. The menu sets it and lays the picture out again.
+    look: {scaling: 0, aspect: 0},
+    relayout: () => {
+      if (box) placePicture(box[0], box[1], box[2], box[3]);
+    },
     // The running game's clock, in host seconds.
     hostTime: () => (clockMs() - gameOriginMs) / 1000,
   };
@@ -134,7 +140,8 @@ Module.gsPage = (function () {
   // nearest-neighbour scaling does with no drawing of ours.
   let whole = false;
 
-  // The picture goes where the window's goes in a window of the box's size in device pixels,
+  // The picture goes where the window's goes in a window of the box's size in device pixels
+  // (with the player's look),
   // by the layout both share (the game's module has it): 4:3, centred, and enlarged by whole
   // numbers with nearest-neighbour to just beyond its size, the browser's linear filter taking
   // it the rest of the way. Every source row and column comes out the same size, with a
@@ -150,7 +157,7 @@ Module.gsPage = (function () {
     const ratio = window.devicePixelRatio || 1;
     const outWidth = Math.max(1, Math.round(cssWidth * ratio));
     const outHeight = Math.max(1, Math.round(cssHeight * ratio));
-    const field = (n) => layoutView(outWidth, outHeight, n);
+    const field = (n) => layoutView(outWidth, outHeight, n, status.look.scaling, status.look.aspect);
     const px = field(0);
     const py = field(1);
     const width = field(2);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "hostkit/view_layout.h"
+
 namespace gs {
 
 const cli::Manual& gameManual() {
@@ -92,6 +94,25 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                  "than the screen is made as large as fits")
       ->type_name("N")
       ->transform(cli::wholeNumber(1, std::numeric_limits<int>::max()));
+  app.add_option("--scaling", options.scaling,
+                 "how the picture is enlarged: sharp (even rows and columns, the edges a little "
+                 "soft; the default), integer (whole multiples of 320x240 only, black around) or "
+                 "smooth (filtered)")
+      ->type_name("HOW")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseScaling(value) ? "" : "'" + value + "' is not sharp, integer or smooth";
+          },
+          ""));
+  app.add_option("--aspect", options.aspect,
+                 "the picture's shape: 4:3 (the monitor's, the default) or square (the pixels "
+                 "square, 320x200 and its multiples)")
+      ->type_name("SHAPE")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseAspect(value) ? "" : "'" + value + "' is not 4:3 or square";
+          },
+          ""));
   auto* mute = app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
   app.add_option("--volume", options.volumePercent,
                  "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")

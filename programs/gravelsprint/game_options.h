@@ -32,6 +32,9 @@ struct GameOptions {
   std::vector<std::string> keyMaps;
   // Where F12 saves its pictures; empty for the desktop's pictures folder.
   std::string pictureDir;
+  // How the picture is scaled and shaped (hostkit/view_layout.h).
+  std::string scaling = "sharp";
+  std::string aspect = "4:3";
 };
 
 // The text of --help and of gravelsprint(6).

@@ -39,6 +39,9 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   const float share = static_cast<float>(options.volumePercent) / 100.0F;
   s.loudness = share * share;
   s.pauseUnfocused = options.pauseUnfocused;
+  // The options' checks have read them already.
+  s.look.scaling = gs::parseScaling(options.scaling).value_or(gs::Scaling::Sharp);
+  s.look.aspect = gs::parseAspect(options.aspect).value_or(gs::Aspect::FourByThree);
   return s;
 }
 

@@ -71,6 +71,14 @@ Module.gsShare = (function () {
     tabIndex: -1}, menu);
   const menuPicture = make('button', {id: 'share-picture', textContent: 'Save picture',
     tabIndex: -1}, menu);
+  // The look, as the window's --scaling and --aspect.
+  const lookRow = make('div', {}, menu);
+  const scalingChoice = make('select', {id: 'share-scaling', tabIndex: -1, title: 'Scaling'},
+    lookRow);
+  ['sharp', 'integer', 'smooth'].forEach((n, i) => make('option', {value: i, textContent: n},
+    scalingChoice));
+  const aspectChoice = make('select', {id: 'share-aspect', tabIndex: -1, title: 'Shape'}, lookRow);
+  ['4:3', 'square'].forEach((n, i) => make('option', {value: i, textContent: n}, aspectChoice));
   const menuKeys = make('button', {id: 'share-keys-open', textContent: 'Keys', tabIndex: -1},
     menu);
   const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
@@ -230,6 +238,41 @@ Module.gsShare = (function () {
     if (e.target === el('screen')) showMenuButton();
   });
   menuSave.addEventListener('click', saveNow);
+
+  // --- the player's look -------------------------------------------------------------------
+  // Kept in this browser, applied at once.
+  const kLookItem = 'gravelsprint.look';
+  function applyLook(look) {
+    const page = window.gravelsprintPage;
+    page.look = look;
+    scalingChoice.value = look.scaling;
+    aspectChoice.value = look.aspect;
+    page.relayout();
+  }
+  function storedLook() {
+    try {
+      const l = JSON.parse(localStorage.getItem(kLookItem) || '{}');
+      const pick = (v, n) => (Number.isInteger(v) && v >= 0 && v < n ? v : 0);
+      return {scaling: pick(l.scaling, 3), aspect: pick(l.aspect, 2)};
+    } catch (e) {
+      return {scaling: 0, aspect: 0};
+    }
+  }
+  function chooseLook() {
+    const look = {scaling: Number(scalingChoice.value), aspect: Number(aspectChoice.value)};
+    try {
+      localStorage.setItem(kLookItem, JSON.stringify(look));
+    } catch (e) {
+      message('This browser keeps no settings for the page.');
+    }
+    applyLook(look);
+  }
+  scalingChoice.addEventListener('change', chooseLook);
+  aspectChoice.addEventListener('change', chooseLook);
+  // The choices are the page's, not keys for the game.
+  [scalingChoice, aspectChoice].forEach((c) => ['keydown', 'keyup'].forEach((t) =>
+    c.addEventListener(t, (e) => e.stopPropagation())));
+  applyLook(storedLook());
 
   // --- the player's own keys -------------------------------------------------------------
   // FROM=TO pairs as the window's --map takes them, kept in this browser; the game reads them

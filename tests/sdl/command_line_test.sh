@@ -70,6 +70,9 @@ check 2 err "$g --key-repeat: '0,0' is not pc, system or DELAY_MS,RATE_HZ $see" 
 check 2 err "$g --key-repeat excludes --replay $see" -- "$game" --replay "$work/r.rec" --key-repeat system
 check 2 err "$g --record excludes --replay $see" -- "$game" --replay "$work/r.rec" --record "$work/r2.rec"
 check 2 err "$g --map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right esc enter backspace space pause) $see" -- "$game" --map w=up --map w=jump
+check 2 err "$g --scaling: 'blurry' is not sharp, integer or smooth $see" -- "$game" --scaling blurry
+check 2 err "$g --aspect: '16:9' is not 4:3 or square $see" -- "$game" --aspect 16:9
+check 2 err "$g --screenshot-dir: '$work/none' is not a folder $see" -- "$game" --screenshot-dir "$work/none"
 check 2 err "$g --map excludes --replay $see" -- "$game" --replay "$work/r.rec" --map w=up
 
 # A refused command line leaves every file as it was: no output may name an input or another

@@ -164,6 +164,36 @@ async function picture(browser, server) {
   }
 }
 
+async function look(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}});
+  const page = await context.newPage();
+  const scaling = () => page.evaluate(() => window.gravelsprintPage.scaling);
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    const sharp = await scaling();
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    await page.selectOption('#share-scaling', '2');
+    const smooth = await scaling();
+    await page.selectOption('#share-scaling', '1');
+    await page.selectOption('#share-aspect', '1');
+    const integerSquare = await scaling();
+    check('look: each choice lays the picture out anew',
+        sharp === '960x600 to 800x600' && smooth === '320x200 to 800x600' &&
+        integerSquare === 'browser', `${sharp}; ${smooth}; ${integerSquare}`);
+    await page.reload();
+    await waitForScreen(page, isMainMenu, 'the main menu after a reload', kMenuTimeoutMs);
+    const kept = await page.evaluate(() => [document.getElementById('share-scaling').value,
+      document.getElementById('share-aspect').value, window.gravelsprintPage.scaling]);
+    check('look: the choices last across a reload', kept.join(' ') === '1 1 browser',
+        kept.join(' '));
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   const server = await serve(pageDir);
   const browser = await launch();
@@ -171,6 +201,7 @@ async function main() {
     await pause(browser, server);
     await ownKeys(browser, server);
     await picture(browser, server);
+    await look(browser, server);
   } finally {
     await browser.close();
     server.close();
