@@ -52,6 +52,19 @@ const cli::Manual& gameManual() {
               },
           },
           cli::ManualSection{
+              "Settings",
+              {"The options can be kept in a file, read at start-up: "
+               "$XDG_CONFIG_HOME/gravelsprint/config, or ~/.config/gravelsprint/config when "
+               "XDG_CONFIG_HOME is not set, or the file --config names. It holds the options' "
+               "long names without the dashes, one a line, such as scaling = \"integer\", "
+               "mute = true or map = [\"w=up\", \"s=down\"]; lines starting with # are "
+               "comments. An option on the command line wins over the file. A file that "
+               "cannot be read or holds a name or a value the game does not take is a bad "
+               "command line: one line names the file and the problem, and the game ends with "
+               "status 2."},
+              {},
+          },
+          cli::ManualSection{
               "Recording and replaying",
               {"--record writes down everything the game receives from the machine as it "
                "plays: the clock, the keys, a closed window, the time of day it started at. "
@@ -85,6 +98,13 @@ const cli::Manual& gameManual() {
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addStandardFlags(app, gameManual());
+  auto* settings = app.add_option("--config", options.settingsPath,
+                                  "read the settings from FILE instead of "
+                                  "$XDG_CONFIG_HOME/gravelsprint/config (else "
+                                  "~/.config/gravelsprint/config), where they are looked for "
+                                  "by default; the command line wins over the file")
+                       ->type_name("FILE");
+  app.add_flag("--no-config", options.noSettings, "read no settings file")->excludes(settings);
   auto* window = app.add_flag("--window")->description("start in a window (the default)");
   app.add_flag("--fullscreen", options.fullscreen,
                "start full screen; F11 or Alt+Enter still toggles")

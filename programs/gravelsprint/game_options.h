@@ -35,6 +35,9 @@ struct GameOptions {
   // How the picture is scaled and shaped (hostkit/view_layout.h).
   std::string scaling = "sharp";
   std::string aspect = "4:3";
+  // The settings file of --config, and --no-config (programs/gravelsprint/game_settings.h).
+  std::string settingsPath;
+  bool noSettings = false;
 };
 
 // The text of --help and of gravelsprint(6).

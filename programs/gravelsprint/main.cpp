@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "programs/gravelsprint/game_options.h"
+#include "programs/gravelsprint/game_settings.h"
 #include "programs/shared/file_names.h"
 #include "programs/shared/picture_files.h"
 #include "race/race_state.h"
@@ -116,9 +118,10 @@ bool canWrite(const std::string& path, std::string& error) {
 
 int main(int argc, char** argv) {
   gs::GameOptions options;
-  CLI::App app;
-  gs::addGameOptions(app, options);
-  if (const auto status = gs::cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
+  const std::string settings =
+      gs::defaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (const auto status =
+          gs::parseGameCommandLine(options, argc, argv, settings, std::cout, std::cerr))
     return *status;
 
   // The files are checked before the window, so that a file that cannot be written or read is

@@ -16,6 +16,7 @@ failures=0
 # drivers load Mesa's EGL, whose leftovers LeakSanitizer cannot name.
 run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    XDG_CONFIG_HOME="$work/no-settings" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 30 "$@" >"$work/out" 2>"$work/err"
 }
 

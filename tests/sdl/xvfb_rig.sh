@@ -6,6 +6,8 @@
 # and may set `timeout_s` (how long a step may take, 60 s unless set).
 
 : "${timeout_s:=60}"
+# The player's own settings file never reaches a test.
+export XDG_CONFIG_HOME="$work/no-settings"
 
 pids=()
 cleanup() {
