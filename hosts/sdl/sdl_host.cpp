@@ -624,6 +624,10 @@ void SdlHost::takePicture() {
   pictureTaker_(shownPage_, shownPalette_, pictureMultiple(layoutView(w, h).picture.height));
 }
 
+void SdlHost::setTitleNote(const std::string& note) {
+  SDL_SetWindowTitle(window_, note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+}
+
 void SdlHost::showPaused(bool paused) {
   SDL_SetWindowTitle(window_, paused ? kPausedTitle : kTitle);
   // The device takes no samples while paused: the tone under way stops where it is, and the

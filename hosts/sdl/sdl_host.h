@@ -65,6 +65,9 @@ class SdlHost final : public Host {
   using PictureTaker = std::function<void(const Page&, const Palette&, int multiple)>;
   void setPictureTaker(PictureTaker taker) { pictureTaker_ = std::move(taker); }
 
+  // A note after the game's name in the title ("replay 1:05 x2"); empty for the name alone.
+  void setTitleNote(const std::string& note);
+
   // The game is held by the Pause key: the title says so and the speaker stops at once.
   void showPaused(bool paused);
 

@@ -158,8 +158,9 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                                 "write the session to FILE as it is played, to replay it later")
                      ->type_name("FILE");
   app.add_option("--replay", options.replayPath,
-                 "show the session recorded in FILE at its own pace, with its sound; Esc or "
-                 "closing the window ends it")
+                 "show the session recorded in FILE at its own pace, with its sound, to study: "
+                 "Space pauses, . steps, Left and Right jump 5 s, [ and ] halve and double the "
+                 "speed; Esc or closing the window ends it")
       ->type_name("FILE")
       ->excludes(record)
       // A recording brings the key repeat it was played with, and the keys the game got.

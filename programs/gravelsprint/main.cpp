@@ -17,6 +17,7 @@
 #include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "hostkit/picture_png.h"
+#include "hostkit/replay_study.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
@@ -55,19 +56,33 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
   // The Pause key sits above the recording, so a replay pauses where the session did.
   const auto showPaused = [&host](bool paused) { host.showPaused(paused); };
   if (recording) {
-    gs::ReplayOptions replayOptions;
-    replayOptions.realTime = true;
-    replayOptions.escStops = true;
-    gs::ReplayHost replay(*recording, host, replayOptions);
-    gs::PauseHost pause(replay, showPaused);
-    gs::Services dos(pause, trace, *gs::parseKeyRepeat(recording->header().keyRepeat));
-    gs::gameFlow(dos, trace);
+    // To be studied: a jump back plays the session again from its start, unseen up to the
+    // point jumped to; the trace is of the first run only.
+    const gs::RecordingReader whole = *recording;
+    gs::StudyState state;
+    gs::TraceWriter noTrace(nullptr);
+    double showFrom = 0.0;
+    bool ranOut = false;
+    for (int run = 0;; ++run) {
+      *recording = whole;
+      gs::SilentOutlet silent;
+      gs::ReplayHost replay(*recording, silent);
+      gs::StudyHost study(replay, host, state, showFrom,
+                          [&host](const std::string& note) { host.setTitleNote(note); });
+      gs::PauseHost pause(study, showPaused);
+      gs::TraceWriter& traced = run == 0 ? trace : noTrace;
+      gs::Services dos(pause, traced, *gs::parseKeyRepeat(recording->header().keyRepeat));
+      gs::gameFlow(dos, traced);
+      ranOut = replay.ranOut();
+      if (!study.restartAt() || !recording->failure().empty()) break;
+      showFrom = *study.restartAt();
+    }
     if (!recording->failure().empty()) {
       std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
                    recording->failure().c_str());
       return gs::cli::kExitBadUsage;
     }
-    if (replay.ranOut())
+    if (ranOut)
       std::fprintf(stderr,
                    "gravelsprint: %s ends where its session was cut off; replayed all it holds\n",
                    options.replayPath.c_str());
