@@ -7,8 +7,11 @@
 #include <utility>
 
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 #include "race/race_context.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
+#include "sprites/sprite_bank.h"
 
 namespace gs::bench {
 
@@ -54,6 +57,11 @@ struct GameOn {
 struct BenchGame : GameOn<SimHost> {
   BenchGame() : GameOn<SimHost>(endlessSimHost()) {}
 };
+
+// The sprite bank as the title builds it, for benchmarks that run races on hosts of their own.
+inline SpriteBank builtBank() {
+  return BenchGame{}.bank;
+}
 
 // The busiest frame the road shows: all three opponents, the obstacle and both bushes on the
 // screen, the finish band in view, the player at the car's top speed and the opponents at the

@@ -9,6 +9,9 @@
 
 #include "app/game_flow.h"
 #include "hosts/sdl/sdl_host.h"
+#include "platform/forwarding_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace gs {
 namespace {
@@ -36,34 +39,25 @@ Spread spreadOf(std::vector<double> v) {
 }
 
 // Passes everything on to the real host and times the presents.
-class TimedHost final : public Host {
+class TimedHost final : public ForwardingHost {
  public:
-  explicit TimedHost(Host& inner) : inner_(inner) {}
-  double now() override { return inner_.now(); }
-  double timeOfDayAtStart() override { return inner_.timeOfDayAtStart(); }
+  explicit TimedHost(Host& inner) : ForwardingHost(inner) {}
   void waitUntil(double t, bool endOnKey) override {
-    inner_.waitUntil(t, endOnKey);
+    ForwardingHost::waitUntil(t, endOnKey);
     // How late the wake-up came, for waits that ran to their end.
-    const double late = inner_.now() - t;
+    const double late = inner().now() - t;
     if (std::isfinite(t) && late >= 0.0) lateSeconds_.push_back(late);
   }
-  bool takeKeyEvent(KeyEvent& out) override { return inner_.takeKeyEvent(out); }
   void present(const Page& visible, const Palette& palette) override {
-    const double before = inner_.now();
-    inner_.present(visible, palette);
-    presentSeconds_.push_back(inner_.now() - before);
+    const double before = inner().now();
+    ForwardingHost::present(visible, palette);
+    presentSeconds_.push_back(inner().now() - before);
   }
-  void startTone(float freqHz, double startTime, double durationSeconds) override {
-    inner_.startTone(freqHz, startTime, durationSeconds);
-  }
-  bool quitRequested() override { return inner_.quitRequested(); }
-  void programEnded() override { inner_.programEnded(); }
 
   const std::vector<double>& presentSeconds() const { return presentSeconds_; }
   const std::vector<double>& lateSeconds() const { return lateSeconds_; }
 
  private:
-  Host& inner_;
   std::vector<double> presentSeconds_;
   std::vector<double> lateSeconds_;
 };

@@ -9,6 +9,7 @@
 #include "bench/bench_rig.h"
 #include "hostkit/page_pixels.h"
 #include "hostkit/view_layout.h"
+#include "platform/services.h"
 
 namespace gs::bench {
 namespace {

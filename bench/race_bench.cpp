@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "bench/bench_rig.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs::bench {
@@ -89,11 +91,7 @@ void BM_FrameBaseline(benchmark::State& state) {
 BENCHMARK(BM_FrameBaseline);
 
 void BM_WholeRace(benchmark::State& state) {
-  SpriteBank bank;
-  {
-    BenchGame game;
-    bank = game.bank;
-  }
+  const SpriteBank bank = builtBank();
   long frames = 0;
   for (auto _ : state) {
     SimHost host(0.0, std::numeric_limits<double>::infinity());

@@ -9,9 +9,12 @@
 
 #include "app/game_flow.h"
 #include "bench/bench_rig.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/real_clock_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
+#include "session/recording_hosts.h"
 #include "session/trace.h"
+#include "sprites/sprite_bank.h"
 
 namespace gs::bench {
 namespace {
@@ -41,11 +44,7 @@ BENCHMARK(BM_RecordMenuMinute)->Unit(benchmark::kMillisecond);
 
 // A whole race driven round the obstacles, recorded on the real-looking clock.
 void BM_RecordRace(benchmark::State& state) {
-  SpriteBank bank;
-  {
-    BenchGame game;
-    bank = game.bank;
-  }
+  const SpriteBank bank = builtBank();
   double bytesPerMinute = 0.0;
   for (auto _ : state) {
     SimHost sim(0.0, std::numeric_limits<double>::infinity());
@@ -85,11 +84,7 @@ class TracedDriver final : public TraceWriter {
 // writes it: argument 0 formats and checks each page on the game's thread, 1 in the background.
 // The file system's own share (the kernel copying the bytes) is left out.
 void BM_WholeRaceTraced(benchmark::State& state) {
-  SpriteBank bank;
-  {
-    BenchGame game;
-    bank = game.bank;
-  }
+  const SpriteBank bank = builtBank();
   std::vector<char> buffer(std::size_t{1} << 20U);
   std::ofstream out;
   out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));

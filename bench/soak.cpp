@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/game_flow.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace gs {
 namespace {

@@ -20,6 +20,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace {
 

@@ -19,10 +19,11 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_target.h"
 #include "hostkit/crc32.h"
+#include "hosts/sim/sim_host.h"
 #include "platform/keyboard.h"
+#include "platform/services.h"
 #include "session/recording.h"
 #include "session/recording_hosts.h"
-#include "hosts/sim/sim_host.h"
 
 namespace {
 

@@ -10,6 +10,9 @@ namespace gs {
 // What RaceStart runs: sweep, start picture, countdown, starting values, first leg, the loop.
 // Returns how the race ended: Finished, Crash or Esc.
 FrameEnd startRace(RaceContext& g);
+// The race's starting values for the chosen car: its figures, the player's and the opponents'
+// places, the bushes, the finish band; the obstacle and the opponents' speeds come with startLeg.
+void setStartingValues(RaceState& race, float carChoice);
 void startLeg(RaceContext& g);
 FrameEnd runRaceLoop(RaceContext& g);
 

@@ -91,6 +91,27 @@ const CarStats& carStats(float carChoice) {
   return kCars[1];
 }
 
+void setStartingValues(RaceState& race, float carChoice) {
+  const CarStats& car = carStats(carChoice);
+  race.steering = car.steering;
+  race.body = car.body;
+  race.acceleration = car.acceleration;
+  race.position = 4;
+  race.distanceLeft = 10000;
+  race.speed = 0;
+  race.playerX = 100;
+  race.playerY = kPlayerTopY;
+  race.bushLeftY = 90;
+  race.bushRightY = 150;
+  race.opponentX[1] = 100;
+  race.opponentX[2] = 200;
+  race.opponentX[3] = 200;
+  race.finishY = 0;
+  race.opponentY[1] = 100;
+  race.opponentY[2] = 100;
+  race.opponentY[3] = 150;
+}
+
 FrameEnd startRace(RaceContext& g) {
   Services& dos = g.dos;
   RaceState& race = g.race;
@@ -114,26 +135,9 @@ FrameEnd startRace(RaceContext& g) {
   }
   dos.setColor(15);
 
-  const CarStats& car = carStats(g.settings.carChoice);
-  race.steering = car.steering;
-  race.body = car.body;
-  race.acceleration = car.acceleration;
-  race.position = 4;
-  race.distanceLeft = 10000;
-  race.speed = 0;
-  race.playerX = 100;
-  race.playerY = kPlayerTopY;
+  setStartingValues(race, g.settings.carChoice);
   // The race's dark grey: the HUD's text cells and the sprites' attribute-0 pixels.
   dos.setColor(15, 8);
-  race.bushLeftY = 90;
-  race.bushRightY = 150;
-  race.opponentX[1] = 100;
-  race.opponentX[2] = 200;
-  race.opponentX[3] = 200;
-  race.finishY = 0;
-  race.opponentY[1] = 100;
-  race.opponentY[2] = 100;
-  race.opponentY[3] = 150;
   startLeg(g);
   g.watcher.raceBegins(race, dos.host().now());
   return runRaceLoop(g);

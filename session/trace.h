@@ -15,6 +15,8 @@
 
 #include "app/game_context.h"
 #include "hostkit/crc32.h"
+#include "platform/host.h"
+#include "platform/service_watcher.h"
 #include "race/race_state.h"
 
 namespace gs {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/shared/command_line.h"
 #include "programs/gravelsprint-sim/sim_options.h"
+#include "programs/shared/command_line.h"
 
 namespace gs {
 namespace {

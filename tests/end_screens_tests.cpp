@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "race/race_loop.h"
+#include "race/race_state.h"
 #include "tests/front_end_rig.h"
 
 namespace gs {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
+#include "sprites/sprite_bank.h"
 #include "tests/screen_text.h"
 #include "tests/service_log.h"
 

@@ -9,8 +9,9 @@
 
 #include "app/game_flow.h"
 #include "hostkit/gamepad.h"
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 
 namespace gs {
 namespace {

@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/display.h"
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
 #include "hostkit/tone_synth.h"
 #include "hostkit/view_layout.h"
+#include "platform/display.h"
 
 namespace gs {
 namespace {

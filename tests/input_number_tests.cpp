@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 #include "tests/screen_text.h"
 
 namespace gs {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
+#include "hosts/sim/sim_host.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
-#include "hosts/sim/sim_host.h"
 
 namespace gs {
 namespace {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 #include "race_rig.h"
 
 namespace gs {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
 #include "tests/front_end_rig.h"
 #include "tests/race_rig.h"
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/game_context.h"
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 #include "race/race_loop.h"
+#include "race/race_state.h"
+#include "sprites/sprite_bank.h"
 #include "tests/service_log.h"
 
 namespace gs::race_rig {
@@ -96,17 +98,8 @@ struct RaceRig {
   // starts, the opponents far ahead and too fast to come back, the obstacle at the top.
   void quietRoad(float carChoice = 1.0F) {
     settings.carChoice = carChoice;
-    const CarStats& car = carStats(carChoice);
     race = RaceState{};
-    race.steering = car.steering;
-    race.acceleration = car.acceleration;
-    race.body = car.body;
-    race.position = 4;
-    race.distanceLeft = 10000;
-    race.playerX = 100;
-    race.playerY = 140;
-    race.bushLeftY = 90;
-    race.bushRightY = 150;
+    setStartingValues(race, carChoice);
     race.opponentX = {0, 100, 200, 150};
     race.opponentY = {0, -5000, -6000, -7000};
     race.opponentSpeed = {0, 20, 20, 20};

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "platform/services.h"
+#include "race/race_state.h"
 #include "race_rig.h"
 #include "sprites/sprite_bank.h"
 

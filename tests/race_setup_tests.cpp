@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/services.h"
+#include "race/race_state.h"
 #include "race_rig.h"
 
 namespace gs {

@@ -14,13 +14,16 @@
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
-#include "platform/keyboard.h"
-#include "session/recording.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/real_clock_host.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/forwarding_host.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "race/race_state.h"
+#include "session/recording.h"
+#include "session/recording_hosts.h"
 
 namespace gs {
 namespace {
@@ -53,27 +56,17 @@ struct Session {
 };
 
 // Passes everything on to the simulated host, keeping the CRC of every picture shown.
-class ShownLog final : public Host {
+class ShownLog final : public ForwardingHost {
  public:
-  ShownLog(Host& inner, std::vector<std::uint32_t>& shown) : inner_(inner), shown_(shown) {}
-  double now() override { return inner_.now(); }
-  double timeOfDayAtStart() override { return inner_.timeOfDayAtStart(); }
-  void waitUntil(double t, bool endOnKey) override { inner_.waitUntil(t, endOnKey); }
-  bool takeKeyEvent(KeyEvent& out) override { return inner_.takeKeyEvent(out); }
+  ShownLog(Host& inner, std::vector<std::uint32_t>& shown) : ForwardingHost(inner), shown_(shown) {}
   void present(const Page& visible, const Palette& palette) override {
     std::uint32_t c = crc32(visible.data(), visible.size());
     c = crc32(c, reinterpret_cast<const std::uint8_t*>(palette.data()), sizeof palette);
     shown_.push_back(c);
-    inner_.present(visible, palette);
+    ForwardingHost::present(visible, palette);
   }
-  void startTone(float freqHz, double startTime, double durationSeconds) override {
-    inner_.startTone(freqHz, startTime, durationSeconds);
-  }
-  bool quitRequested() override { return inner_.quitRequested(); }
-  void programEnded() override { inner_.programEnded(); }
 
  private:
-  Host& inner_;
   std::vector<std::uint32_t>& shown_;
 };
 
@@ -207,27 +200,16 @@ TEST(Recording, AKilledSessionReplaysUpToWhereItEnds) {
 }
 
 // Keeps what the sink holds when the game starts a wait for a key with no end.
-class SnapshotAtLongWait final : public Host {
+class SnapshotAtLongWait final : public ForwardingHost {
  public:
-  SnapshotAtLongWait(Host& inner, const StringSink& sink) : inner_(inner), sink_(sink) {}
-  double now() override { return inner_.now(); }
-  double timeOfDayAtStart() override { return inner_.timeOfDayAtStart(); }
+  SnapshotAtLongWait(Host& inner, const StringSink& sink) : ForwardingHost(inner), sink_(sink) {}
   void waitUntil(double t, bool endOnKey) override {
-    inner_.waitUntil(t, endOnKey);
+    ForwardingHost::waitUntil(t, endOnKey);
     if (std::isinf(t) && snapshot.empty()) snapshot = sink_.bytes();
   }
-  bool takeKeyEvent(KeyEvent& out) override { return inner_.takeKeyEvent(out); }
-  void present(const Page& visible, const Palette& palette) override {
-    inner_.present(visible, palette);
-  }
-  void startTone(float freqHz, double startTime, double durationSeconds) override {
-    inner_.startTone(freqHz, startTime, durationSeconds);
-  }
-  bool quitRequested() override { return inner_.quitRequested(); }
   std::string snapshot;
 
  private:
-  Host& inner_;
   const StringSink& sink_;
 };
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/gravelsprint/game_options.h"
 #include "hosts/sdl/window_size.h"
+#include "programs/gravelsprint/game_options.h"
 
 namespace gs {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 
 namespace gs {
 namespace {

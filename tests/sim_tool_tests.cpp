@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "platform/services.h"
 #include "platform/sound_keys.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "race/race_state.h"
 #include "session/trace.h"
 #include "tests/trace_json.h"
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "hostkit/crc32.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs {
@@ -143,45 +144,16 @@ TEST(PixelData, EveryLineIsWrittenInItsTablesFormat) {
   }
 }
 
-TEST(PixelData, TileAndHammerAreTheirGivenLines) {
-  // The two tables drawn by hand for the finish band and the player's first car, as written.
-  const std::vector<std::string> tile(4, "  08,08,08,08,07,07,07,07");
-  const std::vector<std::string> tileLower(4, "  07,07,07,07,08,08,08,08");
-  // clang-format off
-  const std::vector<std::string> hammer = {
-      " 14,00,00,00,00,00,00,00,00,00,00,00,00,14",
-      " 00,08,08,08,08,08,08,08,08,08,08,08,08,00",
-      " 00,08,03,03,08,08,08,08,08,08,03,03,08,00",
-      " 00,08,07,07,07,08,15,15,08,07,07,07,08,00",
-      " 00,08,07,07,07,08,07,07,08,07,07,07,08,00",
-      " 00,08,07,07,07,08,15,15,08,07,07,07,08,00",
-      " 00,08,07,07,07,08,07,07,08,07,07,07,08,00",
-      " 00,08,07,07,07,08,15,15,08,07,07,07,08,00",
-      " 00,08,08,00,00,00,00,00,00,00,00,08,08,00",
-      " 00,08,00,03,03,01,01,01,01,01,01,00,08,00",
-      " 00,08,00,03,01,01,01,01,01,01,01,00,08,00",
-      " 00,08,00,01,01,01,01,01,01,01,01,00,08,00",
-      " 00,08,00,00,00,00,00,00,00,00,00,00,08,00",
-      " 00,07,00,08,07,15,15,15,15,07,08,00,07,00",
-      " 00,07,00,07,08,15,08,08,15,08,07,00,07,00",
-      " 00,07,00,08,07,08,15,15,08,08,08,00,07,00",
-      " 00,07,00,07,08,15,08,08,15,07,08,00,07,00",
-      " 00,07,00,08,07,15,08,08,15,08,07,00,07,00",
-      " 00,07,00,00,00,15,15,15,15,00,00,00,07,00",
-      " 00,07,00,03,01,01,01,01,01,01,01,00,07,00",
-      " 00,08,00,03,03,01,01,01,01,01,01,00,08,00",
-      " 00,08,00,00,00,00,00,00,00,00,00,00,08,00",
-      " 00,08,08,07,08,07,08,07,08,07,08,07,08,00",
-      " 00,08,07,08,07,08,07,08,07,08,07,08,07,00",
-      " 00,08,08,08,08,08,08,08,08,08,08,08,08,00",
-      " 14,00,12,12,00,00,00,00,00,00,12,12,00,14",
-  };
-  // clang-format on
-  std::vector<std::string> want = tile;
-  want.insert(want.end(), tileLower.begin(), tileLower.end());
-  want.insert(want.end(), hammer.begin(), hammer.end());
-  for (std::size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(pixelDataLines()[i], want[i]) << "line " << i + 1;
+TEST(PixelData, TheTablesAreTheOnesDrawn) {
+  // Every table as written, lines and blanks alike, in one digest: a value changed by accident
+  // anywhere in the 240 lines changes it.
+  std::string all;
+  for (const std::string_view line : pixelDataLines()) {
+    all += line;
+    all += '\n';
+  }
+  EXPECT_EQ(all.size(), 16112U);
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()), 0x7493def8U);
 }
 
 TEST(PixelReader, TakesEveryValueInOrderAcrossTheLineEnds) {

@@ -9,8 +9,8 @@
 
 #include "app/game_flow.h"
 #include "front_end_rig.h"
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 
 namespace gs {
 namespace {

@@ -9,19 +9,20 @@
 #include <random>
 
 #include "hosts/sim/sim_host.h"
+#include "platform/forwarding_host.h"
 
 namespace gs {
 
-class RealClockHost final : public Host {
+class RealClockHost final : public ForwardingHost {
  public:
-  explicit RealClockHost(SimHost& sim, std::uint32_t seed = 1) : sim_(sim), rng_(seed) {}
+  explicit RealClockHost(SimHost& sim, std::uint32_t seed = 1)
+      : ForwardingHost(sim), sim_(sim), rng_(seed) {}
 
   double now() override {
     ns_ += work_(rng_);
     follow();
     return seconds();
   }
-  double timeOfDayAtStart() override { return sim_.timeOfDayAtStart(); }
   void waitUntil(double t, bool endOnKey) override {
     // The simulated host knows when the next key comes; the real clock then wakes a little late.
     sim_.waitUntil(t, endOnKey);
@@ -31,15 +32,6 @@ class RealClockHost final : public Host {
     if (target > ns_) ns_ = target + overshoot_(rng_);
     follow();
   }
-  bool takeKeyEvent(KeyEvent& out) override { return sim_.takeKeyEvent(out); }
-  void present(const Page& visible, const Palette& palette) override {
-    sim_.present(visible, palette);
-  }
-  void startTone(float freqHz, double startTime, double durationSeconds) override {
-    sim_.startTone(freqHz, startTime, durationSeconds);
-  }
-  bool quitRequested() override { return sim_.quitRequested(); }
-  void programEnded() override { sim_.programEnded(); }
 
  private:
   double seconds() const { return static_cast<double>(ns_) / 1e9; }

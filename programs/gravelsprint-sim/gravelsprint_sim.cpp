@@ -15,16 +15,18 @@
 #include <vector>
 
 #include "app/game_flow.h"
-#include "platform/keyboard.h"
-#include "session/recording_file.h"
-#include "session/recording_hosts.h"
 #include "hosts/sim/sim_host.h"
-#include "programs/shared/file_names.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
 #include "programs/gravelsprint-sim/gif_clip.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_options.h"
 #include "programs/gravelsprint-sim/sim_outputs.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "programs/shared/file_names.h"
+#include "race/race_state.h"
+#include "session/recording_file.h"
+#include "session/recording_hosts.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/host.h"
 #include "session/key_names.h"
 
 namespace gs {

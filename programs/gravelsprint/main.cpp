@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "app/game_flow.h"
+#include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
+#include "platform/services.h"
+#include "programs/gravelsprint/game_options.h"
+#include "programs/shared/file_names.h"
+#include "race/race_state.h"
 #include "session/recording_file.h"
 #include "session/recording_hosts.h"
-#include "programs/gravelsprint/game_options.h"
-#include "hosts/sdl/sdl_host.h"
-#include "programs/shared/file_names.h"
 #include "session/trace.h"
 
 namespace {

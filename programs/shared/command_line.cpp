@@ -1,6 +1,7 @@
 #include "programs/shared/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -284,6 +285,19 @@ bool writeManPage(const std::string& path, const CLI::App& app, const Manual& ma
   out << manPage(app, manual);
   out.close();
   return static_cast<bool>(out);
+}
+
+int manualWriterMain(int argc, const char* const* argv, const CLI::App& app, const Manual& manual) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s %s.%s\n", argv[0], manual.program.c_str(),
+                 manual.section.c_str());
+    return 2;
+  }
+  if (!writeManPage(argv[1], app, manual)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
 }
 
 std::string manPage(const CLI::App& app, const Manual& manual) {

@@ -76,6 +76,8 @@ std::string manPage(const CLI::App& app, const Manual& manual);
 
 // Writes manPage to path, for the build; false when it cannot be written.
 bool writeManPage(const std::string& path, const CLI::App& app, const Manual& manual);
+// The whole of a build-time manual writer: `WRITER PAGE.6` writes the page; the exit status.
+int manualWriterMain(int argc, const char* const* argv, const CLI::App& app, const Manual& manual);
 
 // "N", "FILE", ... as an option's value is named in the help, or empty for a flag.
 std::string valueName(const CLI::Option& option);

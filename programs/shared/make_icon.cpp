@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "hostkit/crc32.h"
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
+#include "platform/services.h"
 #include "sprites/sprite_bank.h"
 
 namespace gs {

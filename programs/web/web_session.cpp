@@ -9,8 +9,8 @@
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
 #include "platform/keyboard.h"
-#include "session/recording_hosts.h"
 #include "platform/services.h"
+#include "session/recording_hosts.h"
 
 // The page side (share.js) keeps the pads, the recording's bytes and the file to replay in
 // Module.gsShare; these are the only calls into it.

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "hostkit/gamepad.h"
+#include "hosts/web/web_host.h"
 #include "platform/host.h"
 #include "session/recording.h"
-#include "hosts/web/web_host.h"
 
 namespace gs {
 
