@@ -45,7 +45,17 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"first", "second"}, "unexpected argument 'first' (only options are taken)"},
       {{"--keys"}, "--keys needs a value (FILE)"},
       {{"--until", "soon"}, "--until: 'soon' is not a value it takes"},
-      {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
+      {{"--key-repeat", "3,"},
+       "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, RATE_HZ "
+       "above 0 and at most 1000)"},
+      {{"--key-repeat", "0,30"},
+       "--key-repeat: '0,30' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, "
+       "RATE_HZ above 0 and at most 1000)"},
+      // --help and --version end the parse, but not before what is wrong after them is seen.
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "-h"}, "unknown option --bogus"},
+      {{"--version", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--help", "--until", "soon"}, "--until: 'soon' is not a value it takes"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
   };
   for (const Case& c : cases) {

@@ -112,8 +112,9 @@ int run(int argc, char** argv) {
     return fail(kBadInput, "--from and --to must be times with --from below --to");
   auto repeat = gs::parseKeyRepeat(o.keyRepeat);
   if (!repeat)
-    return fail(kBadInput, "--key-repeat: '" + gs::printable(o.keyRepeat) +
-                               "' is not pc, system or DELAY_MS,RATE_HZ (see --help)");
+    return fail(
+        kBadInput,
+        "--key-repeat: " + gs::cli::keyRepeatProblem(gs::printable(o.keyRepeat)) + " (see --help)");
 
   // The inputs: read whole before anything is written.
   std::vector<gs::cli::FileOption> inputs;

@@ -79,10 +79,15 @@ const cli::Manual& gameManual() {
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addStandardFlags(app, gameManual());
-  auto* window = app.add_flag("--window")->description("start in a window (the default)");
-  app.add_flag("--fullscreen", options.fullscreen,
-               "start full screen; F11 or Alt+Enter still toggles")
-      ->excludes(window);
+  // The one given last counts, as for every other option, so that an alias holding one can be
+  // overridden by the other: each takes effect where it stands on the command line.
+  app.add_flag_callback(
+         "--window", [&options] { options.fullscreen = false; }, "start in a window (the default)")
+      ->trigger_on_parse();
+  app.add_flag_callback(
+         "--fullscreen", [&options] { options.fullscreen = true; },
+         "start full screen; F11 or Alt+Enter still toggles")
+      ->trigger_on_parse();
   app.add_option("--scale", options.scale,
                  "start in a window N times 320x240, the picture's shape kept; a window larger "
                  "than the screen is made as large as fits")

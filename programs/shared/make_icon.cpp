@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
   const bool sized = argc == 4 && std::string_view(argv[1]) == "--size";
   const int size = sized ? std::atoi(argv[2]) : gs::kIconSize;
   if ((!sized && argc != 2 && argc != 3) || size < 2 || size % 2 != 0 || size > 4096) {
-    std::fprintf(stderr, "usage: %s ICON.png [ICON.inc] | --size N ICON.png (N even)\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s ICON.png [ICON.inc] | --size N ICON.png (N even)\n", argv[0]);
     return 2;
   }
   const char* pngPath = sized ? argv[3] : argv[1];
