@@ -60,7 +60,9 @@ const cli::Manual& gameManual() {
               "Exit status",
               {},
               {
-                  {"0", "the game ended normally: e on a menu, or the window was closed"},
+                  {"0",
+                   "the game ended normally: e on a menu, the window closed, Ctrl+C in its "
+                   "terminal or a SIGTERM"},
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
