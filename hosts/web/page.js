@@ -43,7 +43,7 @@ Module.gsPage = (function () {
       pausedAt = performance.now();
       status.paused = true;
       releaseTouchKeys();
-      pushEvent(kAllUp, 0, '', '');
+      pushEvent('allUp', {}, '', '');
       if (audio) audio.suspend();
     } else if (!away && pausedAt !== null) {
       pausedMs += performance.now() - pausedAt;
@@ -189,16 +189,10 @@ Module.gsPage = (function () {
   }
 
   // --- raw key events --------------------------------------------------------------------
-  // The C++ host takes them one by one and translates them with the shared key tables.
-  const kDown = 0;
-  const kUp = 1;
-  const kAllUp = 2;
-  const kRepeat = 1;
-  const kLeftAlt = 2;
-  const kAltGr = 4;
-  const kNumLock = 8;
-  const kShortcut = 16;
-  const kTouch = 32;
+  // The C++ host takes them one by one and translates them with the shared key tables. An
+  // event is its kind ('down', 'up' or 'allUp') and what the C++ side reads of it by name
+  // (web_host.cpp): repeat, leftAlt, altGr, numLock, shortcut (Ctrl or the system key without
+  // AltGr: a browser shortcut, which types no text) and touch (from the on-screen keys).
   const events = [];
   let lastTaken = null;
   let taking = false;
@@ -206,11 +200,11 @@ Module.gsPage = (function () {
   function pushEvent(kind, flags, code, key) {
     if (!taking) return;
     // Releases are always kept, so no key stays down for want of room.
-    if (events.length >= (kind === kDown ? kMaxEvents : 2 * kMaxEvents)) return;
+    if (events.length >= (kind === 'down' ? kMaxEvents : 2 * kMaxEvents)) return;
     const ms = clockMs();
     // The log says when the key came and when the game took it, in host seconds.
-    const log = {time: (ms - gameOriginMs) / 1000, taken: null, kind: ['down', 'up', 'allUp'][kind],
-      code, repeat: (flags & kRepeat) !== 0, touch: (flags & kTouch) !== 0, typesNothing: false};
+    const log = {time: (ms - gameOriginMs) / 1000, taken: null, kind, code,
+      repeat: !!flags.repeat, touch: !!flags.touch, typesNothing: false};
     events.push({kind, flags, code, key, ms, log});
     status.keys.push(log);
     if (status.keys.length > kKeyLogLength) status.keys.shift();
@@ -234,10 +228,9 @@ Module.gsPage = (function () {
     const shortcut = (e.ctrlKey || e.metaKey) && !altGraph;
     // Shortcuts, Tab and the function keys the game does not use stay the browser's.
     if (!shortcut && e.key !== 'Tab' && !/^F([1-9]|10|12)$/.test(e.key)) e.preventDefault();
-    const flags = (down && e.repeat ? kRepeat : 0) |
-        (leftAlt || (e.altKey && !altGr) ? kLeftAlt : 0) | (altGr ? kAltGr : 0) |
-        (e.getModifierState('NumLock') ? kNumLock : 0) | (shortcut ? kShortcut : 0);
-    pushEvent(down ? kDown : kUp, flags, e.code || e.key, e.key);
+    const flags = {repeat: down && e.repeat, leftAlt: leftAlt || (e.altKey && !altGr), altGr,
+      numLock: e.getModifierState('NumLock'), shortcut};
+    pushEvent(down ? 'down' : 'up', flags, e.code || e.key, e.key);
   }
 
   function listen(on) {
@@ -287,7 +280,7 @@ Module.gsPage = (function () {
         if (held.get(b) !== e.pointerId) return;
         held.delete(b);
         b.classList.remove('down');
-        pushEvent(kUp, kTouch, code, name);
+        pushEvent('up', {touch: true}, code, name);
       };
       b.addEventListener('pointerdown', (e) => {
         e.preventDefault();
@@ -296,7 +289,7 @@ Module.gsPage = (function () {
         b.setPointerCapture(e.pointerId);
         held.set(b, e.pointerId);
         b.classList.add('down');
-        pushEvent(kDown, kTouch, code, name);
+        pushEvent('down', {touch: true}, code, name);
       });
       b.addEventListener('pointerup', up);
       b.addEventListener('pointercancel', up);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "hostkit/key_tables.h"
@@ -34,16 +36,35 @@ EM_JS(int, gs_page_events_waiting, (), {
   return Module.gsPage.eventsWaiting();
 });
 
-// The oldest raw key event: its kind and flags as the result (-1 when there is none), its
-// page clock time in *ms, its KeyboardEvent.code and .key as UTF-8 in the two buffers.
-EM_JS(int, gs_page_take_event, (double* ms, char* code, int codeSize, char* key, int keySize), {
+// The oldest raw key event (false when there is none): its kind and flags read by their names
+// in page.js into *raw, its page clock time, its KeyboardEvent.code and .key as UTF-8.
+struct RawKeyEvent {
+  enum Kind : std::int32_t { Down, Up, AllUp, Other };
+  std::int32_t kind = Other;
+  std::int32_t repeat = 0;
+  std::int32_t leftAlt = 0;
+  std::int32_t altGr = 0;
+  std::int32_t numLock = 0;
+  // Ctrl or the system key without AltGr: a browser shortcut, which types no text.
+  std::int32_t shortcut = 0;
+  // From the page's on-screen keys.
+  std::int32_t touch = 0;
+  double ms = 0.0;
+};
+EM_JS(int, gs_page_take_event, (RawKeyEvent* raw, char* code, int codeSize, char* key, int keySize), {
   const e = Module.gsPage.takeEvent();
-  if (!e) return -1;
-  HEAPF64[ms >> 3] = e.ms;
+  if (!e) return 0;
+  // The fields in RawKeyEvent's order, 32 bits each, then the time as a double.
+  const kinds = ['down', 'up', 'allUp'];
+  const fields = [kinds.indexOf(e.kind) < 0 ? 3 : kinds.indexOf(e.kind), e.flags.repeat,
+                  e.flags.leftAlt, e.flags.altGr, e.flags.numLock, e.flags.shortcut, e.flags.touch];
+  for (let i = 0; i < fields.length; ++i) HEAP32[(raw >> 2) + i] = i === 0 ? fields[0] : (fields[i] ? 1 : 0);
+  HEAPF64[(raw + 32) >> 3] = e.ms;
   stringToUTF8(e.code, code, codeSize);
   stringToUTF8(e.key, key, keySize);
-  return e.kind | (e.flags << 2);
+  return 1;
 });
+static_assert(offsetof(RawKeyEvent, ms) == 32, "gs_page_take_event writes the time there");
 
 // The key the game was last handed types nothing: the page's log says so.
 EM_JS(void, gs_page_key_types_nothing, (), {
@@ -94,19 +115,6 @@ constexpr double kLongestWaitMs = 1000.0;
 // that carries it, and the browser's rendering a whole device buffer at once, take about that.
 constexpr double kToneLeadSeconds = 0.025;
 constexpr double kMaxExtraDelaySeconds = 0.05;
-
-// The raw events' kinds and flags, as page.js packs them.
-constexpr int kRawDown = 0;
-constexpr int kRawUp = 1;
-constexpr int kRawAllUp = 2;
-constexpr int kFlagRepeat = 1;
-constexpr int kFlagLeftAlt = 2;
-constexpr int kFlagAltGr = 4;
-constexpr int kFlagNumLock = 8;
-// Ctrl or the system key without AltGr: a browser shortcut, which types no text.
-constexpr int kFlagShortcut = 16;
-// From the page's on-screen keys.
-constexpr int kFlagTouch = 32;
 
 struct NamedKey {
   std::string_view code;
@@ -179,30 +187,28 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
   std::array<char, 32> code{};
   std::array<char, 32> key{};
   for (;;) {
-    double ms = 0.0;
-    const int raw = gs_page_take_event(&ms, code.data(), static_cast<int>(code.size()), key.data(),
-                                       static_cast<int>(key.size()));
-    if (raw < 0) return false;
-    const int kind = raw & 3;
-    const int flags = raw >> 2;
-    const double t = std::clamp((ms - originMs_) / 1000.0, lastEventTime_, now());
+    RawKeyEvent raw;
+    if (gs_page_take_event(&raw, code.data(), static_cast<int>(code.size()), key.data(),
+                           static_cast<int>(key.size())) == 0)
+      return false;
+    const double t = std::clamp((raw.ms - originMs_) / 1000.0, lastEventTime_, now());
     lastEventTime_ = t;
     const std::string_view codeName(code.data());
-    const std::uint32_t number = keyNumber(codeName, (flags & kFlagTouch) != 0);
-    if (kind == kRawAllUp) {
+    const std::uint32_t number = keyNumber(codeName, raw.touch != 0);
+    if (raw.kind == RawKeyEvent::AllUp) {
       out = KeyEvent{t, KeyEventKind::AllUp, 0, {}};
       return true;
     }
-    if (kind == kRawUp) {
+    if (raw.kind == RawKeyEvent::Up) {
       out = KeyEvent{t, KeyEventKind::Up, number, {}};
       return true;
     }
-    if (kind != kRawDown) continue;
-    const bool repeat = (flags & kFlagRepeat) != 0;
+    if (raw.kind != RawKeyEvent::Down) continue;
+    const bool repeat = raw.repeat != 0;
     KeyModifiers modifiers;
-    modifiers.leftAlt = (flags & kFlagLeftAlt) != 0;
-    modifiers.altGr = (flags & kFlagAltGr) != 0;
-    modifiers.numLock = (flags & kFlagNumLock) != 0;
+    modifiers.leftAlt = raw.leftAlt != 0;
+    modifiers.altGr = raw.altGr != 0;
+    modifiers.numLock = raw.numLock != 0;
     const KeyDownMeaning m = translateKeyDown(hostKey(codeName), modifiers, repeat);
     const KeyEventKind downKind = repeat ? KeyEventKind::Repeat : KeyEventKind::Down;
     if (m.action == KeyAction::ToggleFullscreen) {
@@ -216,8 +222,7 @@ bool WebHost::takeKeyEvent(KeyEvent& out) {
     // Otherwise the key counts for what it types, if anything.
     const std::string_view text(key.data());
     const std::vector<KeyPress> presses = pressesForText(text);
-    if ((flags & kFlagShortcut) != 0 || !textIsTyped(modifiers) || !singleCharacter(text) ||
-        presses.empty()) {
+    if (raw.shortcut != 0 || !textIsTyped(modifiers) || !singleCharacter(text) || presses.empty()) {
       gs_page_key_types_nothing();
       continue;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The host for a browser page: the page's clock (which stops while the page is hidden or
 // unfocused), its canvas, the speaker as our synthesiser in an audio worklet, and the page's
-// key events, translated here with the tables every host shares. The page side lives in
-// page.js; this class only forwards to it.
+// key events. The browser's side lives in page.js; this side turns the page's clock into host
+// time, translates the raw key events with the tables every host shares, converts pages to
+// canvas pixels and places tones on the worklet's sample clock.
 
 #include <array>
 #include <cstdint>
