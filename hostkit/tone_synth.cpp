@@ -77,6 +77,25 @@ std::int64_t ToneSynth::schedule(float freqHz, std::int64_t startSample, std::in
   return startSample;
 }
 
+void ToneSynth::shiftQueued(std::int64_t samples) {
+  // The front tone has begun once its start step is out.
+  const std::size_t begun = toneCount_ > 0 && stage_ != Stage::Start ? 1 : 0;
+  std::int64_t floor = begun == 1 ? tones_[toneHead_].end : earliestStart();
+  std::size_t kept = begun;
+  for (std::size_t i = begun; i < toneCount_; ++i) {
+    Tone t = tones_[(toneHead_ + i) % kMaxTones];
+    t.start += samples;
+    t.end += samples;
+    if (t.end <= floor) continue;
+    t.start = std::max(t.start, floor);
+    floor = t.end;
+    tones_[(toneHead_ + kept) % kMaxTones] = t;
+    ++kept;
+  }
+  toneCount_ = kept;
+  lastEnd_ = floor;
+}
+
 void ToneSynth::popTone() {
   toneHead_ = (toneHead_ + 1) % kMaxTones;
   --toneCount_;
@@ -173,23 +192,6 @@ void ToneSynth::render(std::span<float> out) {
     sample = v;
     ++position_;
   }
-}
-
-SampleClock::SampleClock(double rateHz, std::int64_t leadSamples, std::int64_t maxExtraDelaySamples)
-    : rateHz_(rateHz), lead_(leadSamples), maxExtraDelay_(maxExtraDelaySamples) {}
-
-void SampleClock::observe(double hostSeconds, std::int64_t earliestSample) {
-  if (anchors_ > 0) {
-    const std::int64_t predicted = sampleAt(hostSeconds);
-    if (predicted >= earliestSample && predicted <= earliestSample + lead_ + maxExtraDelay_) return;
-  }
-  anchorSeconds_ = hostSeconds;
-  anchorSample_ = earliestSample + lead_;
-  ++anchors_;
-}
-
-std::int64_t SampleClock::sampleAt(double hostSeconds) const {
-  return anchorSample_ + std::llround((hostSeconds - anchorSeconds_) * rateHz_);
 }
 
 }  // namespace gs

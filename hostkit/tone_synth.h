@@ -41,11 +41,19 @@ class ToneSynth {
   // case nothing is played).
   std::int64_t schedule(float freqHz, std::int64_t startSample, std::int64_t endSample);
 
+  // Moves every queued tone that has not begun by `samples` (when the clock that placed them
+  // jumped), keeping their lengths and their order: a tone then wholly before the first free
+  // sample (or the end of the tone under way) is dropped, one that starts before it is cut to
+  // start there.
+  void shiftQueued(std::int64_t samples);
+
   // Renders the next out.size() samples.
   void render(std::span<float> out);
 
   // The next sample render() produces.
   std::int64_t position() const { return position_; }
+  // Where the last tone queued ends.
+  std::int64_t queuedEnd() const { return lastEnd_; }
   // The first sample a newly scheduled tone can start on.
   std::int64_t earliestStart() const { return position_ + kStepHalfWidth + 1; }
   double rateHz() const { return rateHz_; }
@@ -101,27 +109,6 @@ class ToneSynth {
   // Sum of the steps that are fully behind the output.
   float settledLevel_ = 0.0F;
   std::int64_t position_ = 0;
-};
-
-// Ties host seconds to the synthesiser's sample positions. The audio callback reports, after
-// each buffer, the first sample a new tone could still start on; the mapping keeps a small lead
-// over that and is re-anchored only when the device's clock has drifted far enough that a tone
-// would start late or with a long delay.
-class SampleClock {
- public:
-  SampleClock(double rateHz, std::int64_t leadSamples, std::int64_t maxExtraDelaySamples);
-
-  void observe(double hostSeconds, std::int64_t earliestSample);
-  std::int64_t sampleAt(double hostSeconds) const;
-  int anchors() const { return anchors_; }
-
- private:
-  double rateHz_;
-  std::int64_t lead_;
-  std::int64_t maxExtraDelay_;
-  double anchorSeconds_ = 0.0;
-  std::int64_t anchorSample_ = 0;
-  int anchors_ = 0;
 };
 
 }  // namespace gs

@@ -423,43 +423,5 @@ TEST(ToneSynth, LateOrOverlappingTonesMoveLaterAndKeepTheirLength) {
   EXPECT_EQ(synth.schedule(440, firstEnd + 500, firstEnd + 600), firstEnd + 500);
 }
 
-TEST(SampleClock, FollowsTheDeviceWithoutEverSchedulingIntoThePast) {
-  constexpr double kRate = 48000.0;
-  constexpr std::int64_t kLead = 256;
-  constexpr std::int64_t kMaxExtra = 2400;
-  constexpr std::int64_t kBuffer = 512;
-  struct Case {
-    const char* name;
-    double deviceSpeed;  // device samples per host sample
-    double jitterSeconds;
-    int expectedAnchorsAtMost;
-  };
-  const std::vector<Case> cases = {
-      // A steady device is anchored once, however its callbacks jitter.
-      {"steady device, jittery callbacks", 1.0, 0.004, 1},
-      // A fast one wears off the lead (here in about half a minute) and is re-anchored.
-      {"device 100 ppm fast", 1.0001, 0.002, 20},
-      {"device 100 ppm slow", 0.9999, 0.002, 3},
-      // A wildly wrong one (SDL's disk writer runs 7% fast) still never plays a tone late.
-      {"device 7% fast", 1.07, 0.0, 20000},
-      {"device 7% slow", 0.93, 0.0, 20000},
-  };
-  for (const Case& c : cases) {
-    SampleClock clock(kRate, kLead, kMaxExtra);
-    std::int64_t earliest = 17;
-    // Ten minutes of 512-sample callbacks.
-    for (int k = 0; k < 56250; ++k) {
-      const double ideal = static_cast<double>(k) * kBuffer / (kRate * c.deviceSpeed);
-      const double t = ideal + c.jitterSeconds * std::sin(k * 0.7);
-      clock.observe(t, earliest);
-      const std::int64_t at = clock.sampleAt(t);
-      ASSERT_GE(at, earliest) << c.name << " at callback " << k;
-      ASSERT_LE(at, earliest + kLead + kMaxExtra) << c.name << " at callback " << k;
-      earliest += kBuffer;
-    }
-    EXPECT_LE(clock.anchors(), c.expectedAnchorsAtMost) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace gs

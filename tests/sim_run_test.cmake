@@ -160,7 +160,6 @@ set(damage
     "not|echo 6 n >BAD|is not a GRAVELSPRINT recording"
     "empty|: >BAD|is empty"
     "cut_header|head -c 12 ${rec} >BAD|truncated inside its header"
-    "cut_block|head -c ${cut} ${rec} >BAD|truncated: it ends inside a block"
     "corrupt|cp ${rec} BAD && dd if=${rec} of=BAD bs=1 count=1 seek=${middle} conv=notrunc 2>/dev/null|is corrupt")
 foreach(entry IN LISTS damage)
   string(REPLACE "|" ";" entry "${entry}")
@@ -175,6 +174,18 @@ foreach(entry IN LISTS damage)
   expect("last_error MATCHES \"${message}\"" "recording ${name}: ${last_error}")
   expect("NOT EXISTS ${WORK}/bad.trace" "recording ${name}: a trace was left")
 endforeach()
+
+# A copy cut short inside a block (a partial download) replays its whole blocks, as the file cut
+# at the last of them does, and says where it ends.
+execute_process(COMMAND sh -c "head -c ${cut} ${rec} >${WORK}/cut_block.rec")
+execute_process(COMMAND ${SIM} --replay ${WORK}/cut_block.rec --trace ${WORK}/cut_block.trace
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+expect("status EQUAL 0" "a recording cut inside a block: status ${status}: ${err}")
+expect("err MATCHES \"^gravelsprint-sim: [^\n]*cut_block.rec ends where its session was cut off, [0-9]+ bytes into block [0-9]+ at byte [0-9]+, which is left out; replayed the [0-9]+[.][0-9][0-9] s it holds\n$\""
+       "a recording cut inside a block: ${err}")
+file(READ ${WORK}/cut_block.trace cut_trace)
+string(LENGTH "${cut_trace}" cut_length)
+expect("cut_length GREATER 1000" "a recording cut inside a block replayed ${cut_length} bytes of trace")
 
 # --- The inputs, as a careful user tries them ---
 file(WRITE ${WORK}/k2 "1.0 e\n")

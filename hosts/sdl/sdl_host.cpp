@@ -35,10 +35,11 @@ constexpr int kAudioRateHz = 48000;
 // whole number of milliseconds, which devices that pace themselves by sleeping (SDL's disk
 // writer) keep to without drifting.
 constexpr int kAudioBufferSamples = 480;
-// A tone asked for now starts this far past the last sample already rendered, which absorbs
-// the jitter of the audio thread's wake-ups; a drift past kMaxExtraDelaySamples re-anchors.
-constexpr std::int64_t kToneLeadSamples = 256;
-constexpr std::int64_t kMaxExtraDelaySamples = 2400;
+// A tone asked for now starts this far past the first sample the device has not taken yet, which
+// absorbs the game thread's wake-ups running late; a lead past kMaxToneLeadSamples means the
+// device stopped taking samples for a while, and the clock is set back.
+constexpr std::int64_t kToneLeadSamples = 384;
+constexpr std::int64_t kMaxToneLeadSamples = 2880;
 // No wait lasts longer than this between looks at the event queue, so a quit is noticed in
 // time even if the event wake-up were missed.
 constexpr int kLongestSleepMs = 10;
@@ -187,7 +188,7 @@ SdlHost::SdlHost(const SdlHostSettings& settings)
     : settings_(settings),
       audio_{ToneSynth(kAudioRateHz,
                        ToneSynth::kDefaultAmplitude * std::clamp(settings.loudness, 0.0F, 1.0F)),
-             SampleClock(kAudioRateHz, kToneLeadSamples, kMaxExtraDelaySamples), 0, 1.0} {
+             ToneClock(kAudioRateHz, kToneLeadSamples, kMaxToneLeadSamples), 0, 1.0} {
   counterHz_ = static_cast<double>(SDL_GetPerformanceFrequency());
   originCounter_ = SDL_GetPerformanceCounter();
   timeOfDayAtStart_ = localSecondsSinceMidnight(std::chrono::system_clock::now());
@@ -358,7 +359,8 @@ void SdlHost::audioCallback(void* audio, std::uint8_t* stream, int bytes) {
                        static_cast<std::size_t>(bytes) / sizeof(float));
   a.synth.render(out);
   const double t = static_cast<double>(SDL_GetPerformanceCounter() - a.originCounter) / a.counterHz;
-  a.clock.observe(t, a.synth.earliestStart());
+  const std::int64_t jump = a.clock.observe(t, a.synth.earliestStart());
+  if (jump != 0) a.synth.shiftQueued(jump);
 }
 
 double SdlHost::now() {
@@ -618,21 +620,12 @@ void SdlHost::releaseTextures() {
 
 void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) {
   if (audioDevice_ == 0) return;
-  const double endTime = startTime + durationSeconds;
-  // Edges sit on the 48 kHz grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap, or after the sliver a late frame leaves, keeps its
-  // exact place after the sample where that one ended.
-  const std::int64_t length =
-      std::llround(endTime * kAudioRateHz) - std::llround(startTime * kAudioRateHz);
   SDL_LockAudioDevice(audioDevice_);
-  const double gapSeconds = startTime - chainEndSeconds_;
-  const std::int64_t start = gapSeconds >= 0.0 && gapSeconds <= ToneSynth::kBridgeSeconds
-                                 ? chainEndSample_ + std::llround(gapSeconds * kAudioRateHz)
-                                 : audio_.clock.sampleAt(startTime);
-  const std::int64_t used = audio_.synth.schedule(freqHz, start, start + length);
+  const ToneClock::Span span =
+      audio_.clock.place(startTime, startTime + durationSeconds,
+                         std::max(audio_.synth.earliestStart(), audio_.synth.queuedEnd()));
+  audio_.synth.schedule(freqHz, span.start, span.end);
   SDL_UnlockAudioDevice(audioDevice_);
-  chainEndSeconds_ = endTime;
-  chainEndSample_ = used + length;
 }
 
 }  // namespace gs

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "hostkit/page_pixels.h"
 #include "hosts/sdl/sdl_pads.h"
+#include "hostkit/tone_clock.h"
 #include "hostkit/tone_synth.h"
 
 struct SDL_Window;
@@ -56,7 +57,7 @@ class SdlHost final : public Host {
   // What the audio thread shares with us; touched only under the audio device's lock.
   struct Audio {
     ToneSynth synth;
-    SampleClock clock;
+    ToneClock clock;
     std::uint64_t originCounter = 0;
     double counterHz = 1.0;
   };
@@ -128,8 +129,6 @@ class SdlHost final : public Host {
   SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;
-  double chainEndSeconds_ = -1.0;
-  std::int64_t chainEndSample_ = 0;
 };
 
 }  // namespace gs

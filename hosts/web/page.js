@@ -416,11 +416,13 @@ Module.gsPage = (function () {
   }
 
   // Every tone the game plays, heard or not (no audio times then).
-  function tone(freqHz, startFrame, endFrame, hostStart, hostEnd, remapped) {
+  // shiftFrames: how far the tones sent before move first, when the clocks were mapped afresh.
+  function tone(freqHz, startFrame, endFrame, hostStart, hostEnd, shiftFrames) {
     const heard = startFrame >= 0;
     const rate = heard ? audio.sampleRate : 1;
+    const remapped = shiftFrames !== 0;
     if (heard) {
-      synth.port.postMessage([freqHz, startFrame, endFrame]);
+      synth.port.postMessage([freqHz, startFrame, endFrame, shiftFrames]);
       quietFrom = performance.now() + 1000 * (endFrame / rate - audio.currentTime);
     }
     status.tones.push({freqHz, hostStart, hostEnd, audioStart: heard ? startFrame / rate : null,

@@ -1,4 +1,4 @@
-// The speaker's synthesiser (platform/tone_synth.h) as a small wasm module of its own, for the
+// The speaker's synthesiser (hostkit/tone_synth.h) as a small wasm module of its own, for the
 // page's audio worklet (tone_worklet.js): the page sounds exactly as the window does, from the
 // same code, on the browser's audio thread.
 //
@@ -38,6 +38,11 @@ EMSCRIPTEN_KEEPALIVE double gs_tone_schedule(WorkletSynth* s, float freqHz, doub
                                              double endSample) {
   return static_cast<double>(s->synth.schedule(freqHz, static_cast<std::int64_t>(startSample),
                                                static_cast<std::int64_t>(endSample)));
+}
+
+// Moves the tones queued and not yet begun by `samples`, when the page's clock jumped.
+EMSCRIPTEN_KEEPALIVE void gs_tone_shift(WorkletSynth* s, double samples) {
+  s->synth.shiftQueued(static_cast<std::int64_t>(samples));
 }
 
 // Renders the next quantum and returns where it lies in the module's memory.

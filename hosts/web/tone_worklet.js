@@ -1,7 +1,8 @@
 // The speaker on the browser's audio thread: our synthesiser (gravelsprint-tone.wasm, built
-// from platform/tone_synth.cpp) renders every quantum. The page sends each tone as
-// [frequency, start frame, end frame] on the audio context's frame count; the wave runs on
-// from one tone to the next exactly as in the window.
+// from hostkit/tone_synth.cpp) renders every quantum. The page sends each tone as
+// [frequency, start frame, end frame, shift] on the audio context's frame count, placed there
+// by the clock the window uses too (hostkit/tone_clock.h); the wave runs on from one tone to
+// the next exactly as in the window.
 class ToneProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -27,7 +28,12 @@ class ToneProcessor extends AudioWorkletProcessor {
     };
   }
 
-  schedule([freqHz, startFrame, endFrame]) {
+  schedule([freqHz, startFrame, endFrame, shiftFrames]) {
+    if (shiftFrames) {
+      // The page mapped its clock afresh: the tones already here move with it.
+      this.wasm.gs_tone_shift(this.synth, shiftFrames);
+      this.end += shiftFrames;
+    }
     const start = startFrame - this.origin;
     const used = this.wasm.gs_tone_schedule(this.synth, freqHz, start, endFrame - this.origin);
     if (used > start) ++this.late;

@@ -87,9 +87,10 @@ EM_JS(double, gs_page_audio_frame, (), {
   return Module.gsPage.audioFrame();
 });
 
+// shiftFrames: how far the tones already sent move first (when the clocks were mapped afresh).
 EM_JS(void, gs_page_tone, (double freqHz, double startFrame, double endFrame, double hostStart,
-                           double hostEnd, int remapped), {
-  Module.gsPage.tone(freqHz, startFrame, endFrame, hostStart, hostEnd, remapped !== 0);
+                           double hostEnd, double shiftFrames), {
+  Module.gsPage.tone(freqHz, startFrame, endFrame, hostStart, hostEnd, shiftFrames);
 });
 
 EM_JS(void, gs_page_toggle_fullscreen, (), {
@@ -114,7 +115,8 @@ constexpr double kLongestWaitMs = 1000.0;
 // A tone asked for now starts this far past the audio the worklet has rendered: the message
 // that carries it, and the browser's rendering a whole device buffer at once, take about that.
 constexpr double kToneLeadSeconds = 0.025;
-constexpr double kMaxExtraDelaySeconds = 0.05;
+// A lead past this much more means the audio stopped taking frames for a while.
+constexpr double kMaxExtraLeadSeconds = 0.05;
 
 struct NamedKey {
   std::string_view code;
@@ -166,7 +168,7 @@ bool singleCharacter(std::string_view utf8) {
 WebHost::WebHost()
     : originMs_(gs_page_clock_ms()),
       timeOfDayAtStart_(gs_page_time_of_day_seconds()),
-      sampleClock_(ToneSynth::kDefaultRateHz, 0, 0) {
+      toneClock_(ToneSynth::kDefaultRateHz, 0, 0) {
   gs_page_start(originMs_, timeOfDayAtStart_);
 }
 
@@ -241,33 +243,23 @@ void WebHost::startTone(float freqHz, double startTime, double durationSeconds) 
   const int generation = gs_page_audio_generation();
   if (generation < 0) {
     // No sound (the player has not touched the page yet, or it is hidden): only the log.
-    gs_page_tone(static_cast<double>(freqHz), -1.0, -1.0, startTime, endTime, 0);
+    gs_page_tone(static_cast<double>(freqHz), -1.0, -1.0, startTime, endTime, 0.0);
     return;
   }
   const double rateHz = gs_page_audio_rate();
   if (generation != audioGeneration_) {
     audioGeneration_ = generation;
-    sampleClock_ = SampleClock(rateHz, std::llround(kToneLeadSeconds * rateHz),
-                               std::llround(kMaxExtraDelaySeconds * rateHz));
-    chainEndSeconds_ = -1.0;
+    toneClock_ = ToneClock(rateHz, std::llround(kToneLeadSeconds * rateHz),
+                           std::llround((kToneLeadSeconds + kMaxExtraLeadSeconds) * rateHz));
   }
-  const int anchors = sampleClock_.anchors();
-  sampleClock_.observe(now(), std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1);
-  const bool remapped = sampleClock_.anchors() != anchors;
-  // Edges sit on the sample grid of host time, so a run of tones adds up exactly; a tone that
-  // follows the previous one without a gap starts on the very sample where that one ended.
-  const std::int64_t length = std::llround(endTime * rateHz) - std::llround(startTime * rateHz);
-  std::int64_t start = startTime == chainEndSeconds_ && !remapped
-                           ? chainEndSample_
-                           : sampleClock_.sampleAt(startTime);
-  // The speaker plays one tone at a time: a clock anchored afresh may map a tone that follows
-  // the last one to a sample before that one's end, and it waits for it instead.
-  if (chainEndSeconds_ >= 0.0 && startTime >= chainEndSeconds_)
-    start = std::max(start, chainEndSample_);
-  chainEndSeconds_ = endTime;
-  chainEndSample_ = start + length;
-  gs_page_tone(static_cast<double>(freqHz), static_cast<double>(start),
-               static_cast<double>(start + length), startTime, endTime, remapped ? 1 : 0);
+  // The page learns where the audio stands only here, so the clock is followed tone by tone.
+  const std::int64_t earliest = std::llround(gs_page_audio_frame()) + ToneSynth::kStepHalfWidth + 1;
+  const std::int64_t shift = toneClock_.observe(now(), earliest);
+  // The frame read here is the main thread's view, behind the worklet's: the worklet moves a tone
+  // that really comes too late, and says so.
+  const ToneClock::Span span = toneClock_.place(startTime, endTime, 0);
+  gs_page_tone(static_cast<double>(freqHz), static_cast<double>(span.start),
+               static_cast<double>(span.end), startTime, endTime, static_cast<double>(shift));
 }
 
 void WebHost::programEnded() {

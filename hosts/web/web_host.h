@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/host.h"
-#include "hostkit/tone_synth.h"
+#include "hostkit/tone_clock.h"
 
 namespace gs {
 
@@ -40,9 +40,7 @@ class WebHost final : public Host {
 
   // Host seconds to the audio worklet's sample frames; remade when the audio (re)starts.
   int audioGeneration_ = -1;
-  SampleClock sampleClock_;
-  double chainEndSeconds_ = -1.0;
-  std::int64_t chainEndSample_ = 0;
+  ToneClock toneClock_;
 };
 
 }  // namespace gs

@@ -206,7 +206,11 @@ int run(int argc, char** argv) {
   if (!o.recordPath.empty()) {
     writer.emplace(recordSink,
                    gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                       gs::keyRepeatName(*repeat)});
+                                       gs::keyRepeatName(*repeat)},
+                   [&](const gs::RecordingWriter& w) {
+                     std::cerr << "gravelsprint-sim: the recording " << named(o.recordPath) << ' '
+                               << gs::recordingStoppedNote(w, recordSink) << '\n';
+                   });
     recordingHost.emplace(*host, *writer);
     host = &*recordingHost;
   }
@@ -248,10 +252,9 @@ int run(int argc, char** argv) {
       return failed(kRunFailed, "cannot put " + named(f->path()) + " in place: " + error);
   out.kept = true;
 
-  if (replaying && replayHost->ranOut())
-    std::cerr << "gravelsprint-sim: " << named(o.replayPath)
-              << " ends where its session was cut off; replayed the "
-              << gs::formatTraceNumber(recording->lastClock()) << " s it holds\n";
+  if (replaying)
+    if (const auto note = replayHost->cutOffNote())
+      std::cerr << "gravelsprint-sim: " << named(o.replayPath) << ' ' << *note << '\n';
   return 0;
 }
 

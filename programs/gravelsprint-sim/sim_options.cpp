@@ -46,8 +46,9 @@ const cli::Manual& simManual() {
               {"A recording holds every result the game received from the machine: the clock's "
                "readings, the key events, the quit requests and the time of day at start-up. "
                "--replay plays it again and the trace is the one the recorded session wrote, "
-               "event for event; a file whose session was cut off (the program killed) replays "
-               "up to where it ends. docs/recording-format.md describes the bytes.",
+               "event for event; a file whose session was cut off (the program killed, a copy "
+               "cut short) replays up to its last whole block, with one line saying where it "
+               "ends. docs/recording-format.md describes the bytes.",
                "",
                "--gif writes the pictures as they were shown, each held as long as the game held "
                "it, in the 16 colours and at the screen's 4:3 shape; --from and --to choose a "

@@ -53,21 +53,29 @@ int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& optio
                    recording->failure().c_str());
       return gs::cli::kExitBadUsage;
     }
-    if (replay.ranOut())
-      std::fprintf(stderr,
-                   "gravelsprint: %s ends where its session was cut off; replayed all it holds\n",
-                   options.replayPath.c_str());
+    if (const auto note = replay.cutOffNote())
+      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
     return gs::cli::kExitOk;
   }
   if (!options.recordPath.empty()) {
+    // A full disk is told at once; the game plays on, and the file keeps what it had.
     gs::RecordingWriter writer(
-        recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                        gs::keyRepeatName(keyRepeat)});
+        recordSink,
+        gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
+                            gs::keyRepeatName(keyRepeat)},
+        [&](const gs::RecordingWriter& w) {
+          std::fprintf(stderr, "gravelsprint: the recording %s %s\n", options.recordPath.c_str(),
+                       gs::recordingStoppedNote(w, recordSink).c_str());
+        });
     gs::RecordingHost recorder(host, writer);
     gs::Services dos(recorder, trace, keyRepeat);
     gs::gameFlow(dos, trace);
     writer.finish();
-    if (!writer.ok() || !recordSink.close()) {
+    if (!writer.ok()) {
+      recordSink.close();
+      return gs::cli::kExitFailed;
+    }
+    if (!recordSink.close()) {
       std::fprintf(stderr, "gravelsprint: writing the recording %s failed\n",
                    options.recordPath.c_str());
       return gs::cli::kExitFailed;

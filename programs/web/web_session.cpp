@@ -50,9 +50,10 @@ EM_JS(void, gs_share_recording_ends, (int ok), {
   Module.gsShare.recordingEnds(ok !== 0);
 });
 
-// The size of the recording to replay, once the page has it; -1 when there is none.
-EM_ASYNC_JS(int, gs_share_replay_size, (), {
-  return await Module.gsShare.nextReplay();
+// The size of the recording to replay, once the page has it; -1 when there is none (or it is
+// larger than maxBytes, which the page then says).
+EM_ASYNC_JS(int, gs_share_replay_size, (double maxBytes), {
+  return await Module.gsShare.nextReplay(maxBytes);
 });
 
 EM_JS(void, gs_share_replay_copy, (char* bytes, char* name, int nameSize), {
@@ -209,7 +210,7 @@ void PageSessionHost::programEnded() {
 
 bool playPageSession(WebHost& host) {
   PageSessionHost page(host);
-  const int size = gs_share_replay_size();
+  const int size = gs_share_replay_size(static_cast<double>(kMaxRecordingBytes));
   if (size >= 0) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::array<char, 256> name{};
@@ -234,6 +235,8 @@ bool playPageSession(WebHost& host) {
       gs_share_replay_ends(clean ? 1 : 0);
       if (!reader->failure().empty())
         gs_share_message((fileName + " " + reader->failure()).c_str());
+      else if (const auto cut = replay.cutOffNote())
+        gs_share_message((fileName + " " + *cut).c_str());
       return clean;
     }
     gs_share_message((fileName + " " + error).c_str());

@@ -246,16 +246,45 @@ async function pageSessionInSim(browser, server) {
         mid.crcs.length <= midCrcs.length + 2 && /cut off/.test(mid.stderr),
         `${mid.crcs.length} pictures of ${midCrcs.length} at the save`);
 
-    // The cut-off one dropped on the end screen: it replays there to where it was cut off, and
-    // Play again then opens the page anew for a new game.
-    await dropFile(page, readFileSync(midFile), 'page-mid.rec');
-    await waitFor(page, 'the replay', (x) => x.replay === 'playing');
-    await playThrough(page);
-    const replayedCrcs = await pageCrcs(page);
-    const ended = await share(page);
-    check(`${where}: saved while playing and dropped on the end screen, it replays to its cut`,
-        ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, mid.crcs),
-        pictureCounts(replayedCrcs, mid.crcs));
+    // The cut-off one, and a copy of it cut short inside its last block, dropped on the end
+    // screen: each replays there to where it was cut off (the copy to its last whole block),
+    // and says so in one line; Play again then opens the page anew for a new game.
+    const midBytes = readFileSync(midFile);
+    const cutFile = path.join(work, 'page-mid-cut.rec');
+    writeFileSync(cutFile, midBytes.subarray(0, midBytes.length - 3));
+    const cut = simReplay('page-mid-cut-in-sim', cutFile);
+    const cutCases = [
+      ['page-mid.rec', midBytes, mid, /^page-mid\.rec ends where its session was cut off, after block/],
+      ['page-mid-cut.rec', readFileSync(cutFile), cut,
+        /^page-mid-cut\.rec ends where its session was cut off, \d+ bytes into block \d+ at byte/],
+    ];
+    for (const [name, bytes, inSim, line] of cutCases) {
+      if (name === 'page-mid.rec') {
+        await dropFile(page, bytes, name);
+      } else {
+        // Dropped during the next game: the page opens anew with it, and waits for a key.
+        let opened = page.waitForEvent('load');
+        await page.click('#again');
+        await opened;
+        await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+        opened = page.waitForEvent('load');
+        await dropFile(page, bytes, name);
+        await opened;
+        await waitFor(page, 'the replay to offer to start', (x) => x.replay === 'waiting');
+        await page.keyboard.press('Shift');
+      }
+      await waitFor(page, 'the replay', (x) => x.replay === 'playing');
+      await playThrough(page);
+      const replayedCrcs = await pageCrcs(page);
+      const ended = await share(page);
+      check(`${where}: ${name} dropped on the page replays to its cut, with its line`,
+          ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, inSim.crcs) &&
+          line.test(ended.message) && /cut off/.test(inSim.stderr),
+          `${pictureCounts(replayedCrcs, inSim.crcs)}; "${ended.message}"`);
+    }
+    check(`${where}: the copy cut inside a block replays less than the whole`,
+        cut.crcs.length > 10 && cut.crcs.length <= mid.crcs.length &&
+        sameList(cut.crcs, mid.crcs.slice(0, cut.crcs.length)), pictureCounts(cut.crcs, mid.crcs));
     const opened = page.waitForEvent('load');
     await page.click('#again');
     await opened;
@@ -369,7 +398,6 @@ function badFiles(good) {
     'empty.rec': Buffer.alloc(0),
     'text.rec': Buffer.from('not a recording at all\n'),
     'header.rec': good.subarray(0, 5),
-    'cut.rec': good.subarray(0, good.length - 3),
     'flipped.rec': flipped,
   };
 }
@@ -379,10 +407,12 @@ const kBadCases = [
   ['an empty file', 'rec/empty.rec', /^empty\.rec is empty, not a GRAVELSPRINT recording/, true],
   ['a text file', 'rec/text.rec', /^text\.rec is not a GRAVELSPRINT recording/, true],
   ['cut inside its header', 'rec/header.rec', /^header\.rec is truncated inside its header \(5 bytes\)/, true],
-  ['cut inside a block', 'rec/cut.rec', /^cut\.rec is truncated: it ends inside a block/, true],
   ['a damaged block', 'rec/flipped.rec', /^flipped\.rec is corrupt .*fails its check/, true],
   ['a missing file', 'rec/none.rec', /^none\.rec could not be fetched \(HTTP 404\)/, true],
   ['an absolute address', 'ORIGIN/rec/sim.rec', /is refused: only a file beside the page/, false],
+  ['a step up', '../secret/x.rec', /is refused: only a file beside the page/, false],
+  ['a path from the root', '/secret/x.rec', /is refused/, false],
+  ['a step up escaped', '%2e%2e/secret/x.rec', /is refused/, false],
   ['another host', '//example.invalid/sim.rec', /is refused/, false],
   ['a backslash', '\\\\example.invalid\\sim.rec', /is refused/, false],
   ['a scheme', 'javascript:alert(1)', /is refused/, false],
@@ -450,10 +480,10 @@ async function dropped(browser, server, good) {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
     // Dropped during a game, a recording takes over: the page opens anew with it.
     let opened = page.waitForEvent('load');
-    await dropFile(page, badFiles(good)['cut.rec'], 'broken.rec');
+    await dropFile(page, badFiles(good)['flipped.rec'], 'broken.rec');
     await opened;
     const bad = await waitFor(page, 'the message', (x) => x.message !== '');
-    check(`${where}: a broken one gets its line`, /^broken\.rec is truncated/.test(bad.message),
+    check(`${where}: a broken one gets its line`, /^broken\.rec is corrupt/.test(bad.message),
         bad.message);
     await waitForScreen(page, isMainMenu, 'the main menu after it', kMenuTimeoutMs);
     opened = page.waitForEvent('load');
