@@ -49,7 +49,17 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"--replay", ""}, "--replay: '' is not a file name"},
       {{"--frames", ""}, "--frames: '' is not a folder name"},
       {{"--replay", "."}, "--replay: '.' is a folder, not a file"},
-      {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
+      {{"--key-repeat", "3,"},
+       "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, RATE_HZ "
+       "above 0 and at most 1000)"},
+      {{"--key-repeat", "0,30"},
+       "--key-repeat: '0,30' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, "
+       "RATE_HZ above 0 and at most 1000)"},
+      // --help and --version end the parse, but not before what is wrong after them is seen.
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "-h"}, "unknown option --bogus"},
+      {{"--version", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--help", "--until", "soon"}, "--until: 'soon' is not a time of 0 seconds or more"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
   };
   for (const Case& c : cases) {

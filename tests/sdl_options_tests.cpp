@@ -37,6 +37,10 @@ TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
       {{"--fullscreen"}, true, 0, false, 100, ""},
       {{"--scale", "3"}, false, 3, false, 100, ""},
       {{"--scale=2", "--fullscreen"}, true, 2, false, 100, ""},
+      // The last of the two counts, so an alias holding one can be overridden by the other.
+      {{"--fullscreen", "--window"}, false, 0, false, 100, ""},
+      {{"--window", "--fullscreen"}, true, 0, false, 100, ""},
+      {{"--fullscreen", "--window", "--fullscreen"}, true, 0, false, 100, ""},
       // Too large to hold is as large as can be; the host caps it to the screen.
       {{"--scale", "99999999999"}, false, 2147483647, false, 100, ""},
       {{"--mute"}, false, 0, true, 100, ""},

@@ -95,6 +95,22 @@ std::string sdlError(std::string_view what) {
   return std::string(what) + ": " + SDL_GetError();
 }
 
+// Why no window could open: the displays the environment names could not be opened, or it
+// names none. Said in the player's terms, so that a DISPLAY left over from another session shows.
+std::string noDisplay(std::string_view detail) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += std::string(named.empty() ? "" : ", nor ") + "the display '" + value + "' named in " +
+             variable;
+  }
+  if (named.empty())
+    return "no display found (" + std::string(detail) + "); run the game from a desktop session";
+  return "cannot open " + named + " (" + std::string(detail) +
+         "); run the game from a desktop session";
+}
+
 // True when `name` is one of the drivers in a comma-separated SDL_VIDEODRIVER value.
 bool driverAskedFor(const char* asked, std::string_view name) {
   if (asked == nullptr) return false;
@@ -218,8 +234,7 @@ void SdlHost::openWindow() {
                            nullptr);
   waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
                                                 "wl_log_set_handler_client", &quietWayland);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw SdlStartFailure{sdlError("no display to open a window on"), 1};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlStartFailure{noDisplay(SDL_GetError()), 1};
   videoUp_ = true;
   endQuietlyWhenX11DisplayIsLost();
 
@@ -228,9 +243,8 @@ void SdlHost::openWindow() {
   const std::string_view name = driver != nullptr ? driver : "";
   if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
       !driverAskedFor(SDL_getenv("SDL_VIDEODRIVER"), name)) {
-    throw SdlStartFailure{"no display found (only SDL's invisible '" + std::string(name) +
-                              "' driver is available); run the game from a desktop session",
-                          1};
+    throw SdlStartFailure{
+        noDisplay("only SDL's invisible '" + std::string(name) + "' driver is available"), 1};
   }
 
   SDL_Rect usable{0, 0, kWindowUnitWidth, kWindowUnitHeight};

@@ -63,8 +63,8 @@ const cli::Manual& gameManual() {
               {},
               {
                   {"0",
-                   "the game ended normally: e on a menu, the window closed, or Ctrl+C, a "
-                   "hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
+                   "the game ended normally: e on a menu, the window closed, Ctrl+C in its "
+                   "terminal, a hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
@@ -83,10 +83,15 @@ const cli::Manual& gameManual() {
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addStandardFlags(app, gameManual());
-  auto* window = app.add_flag("--window")->description("start in a window (the default)");
-  app.add_flag("--fullscreen", options.fullscreen,
-               "start full screen; F11 or Alt+Enter still toggles")
-      ->excludes(window);
+  // The one given last counts, as for every other option, so that an alias holding one can be
+  // overridden by the other: each takes effect where it stands on the command line.
+  app.add_flag_callback(
+         "--window", [&options] { options.fullscreen = false; }, "start in a window (the default)")
+      ->trigger_on_parse();
+  app.add_flag_callback(
+         "--fullscreen", [&options] { options.fullscreen = true; },
+         "start full screen; F11 or Alt+Enter still toggles")
+      ->trigger_on_parse();
   app.add_option("--scale", options.scale,
                  "start in a window N times 320x240, the picture's shape kept; a window larger "
                  "than the screen is made as large as fits")

@@ -48,7 +48,8 @@ Module.gsShare = (function () {
     #share-open { position: fixed; top: 4px; right: 4px; z-index: 2; opacity: 0.5;
       font: 16px monospace; background: #222; color: #ddd; border: 1px solid #555; }
     #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
-      border: 1px solid #555; }`;
+      border: 1px solid #555; }
+    #share-about { margin: 0.3em 0.8em 0.6em; font: 12px monospace; color: #aaa; }`;
   document.head.appendChild(css);
   const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
   const note = make('div', {id: 'share-note', hidden: true}, document.body);
@@ -60,6 +61,10 @@ Module.gsShare = (function () {
   const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
   const menuSave = make('button', {id: 'share-save-now', textContent: 'Save recording',
     tabIndex: -1}, menu);
+  // Who made the page and on what terms it may be passed on.
+  make('div', {id: 'share-about',
+    textContent: 'GRAVELSPRINT \u00a9 2026 the GRAVELSPRINT developers, under the MIT licence'},
+  menu);
   const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
 
   function message(text) {
