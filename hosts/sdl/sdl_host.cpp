@@ -227,6 +227,8 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  // The mixer shows the stream under this name too, not as SDL's "Audio Stream".
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kTitle);
   // SDL's own log (its disk audio writer announces itself there, for one) is SDL's chatter;
   // what matters reaches the player in our own words.
   SDL_LogSetOutputFunction([](void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
