@@ -1,18 +1,23 @@
-// What a recording costs and what a trace costs: the bytes a minute of menu and of race takes on
-// a clock like a real machine's, and a whole race with its trace written beside one without.
+// What a recording costs and what a trace costs: the bytes a minute of menu, of race and of a
+// run of races takes on a clock like a real machine's, and a whole race with its trace written
+// beside one without.
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/game_flow.h"
 #include "bench/bench_rig.h"
 #include "hosts/sim/real_clock_host.h"
 #include "platform/services.h"
+#include "programs/gravelsprint-sim/sim_keys.h"
 #include "race/race_state.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 #include "session/trace.h"
 #include "sprites/sprite_bank.h"
 
@@ -20,7 +25,7 @@ namespace gs::bench {
 namespace {
 
 RecordingHeader header() {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"};
+  return recordingHeader(KeyRepeat{});
 }
 
 // The main menu left alone for a minute after the title: the menus' own pace, a picture a
@@ -66,6 +71,33 @@ void BM_RecordRace(benchmark::State& state) {
   state.counters["bytes_per_minute"] = bytesPerMinute;
 }
 BENCHMARK(BM_RecordRace)->Unit(benchmark::kMillisecond);
+
+// Four races driven at full speed round the obstacles from the main menu, each with its finish
+// screens, as the keys of a session script: what a player's evening of racing costs a minute.
+void BM_RecordRacesAndFinishScreens(benchmark::State& state) {
+  std::string script;
+  for (int lap = 0; lap < 4; ++lap) {
+    const double t0 = 6 + lap * 40.0;
+    script += std::to_string(t0) + " n\n" + std::to_string(t0 + 3.6) + " hold up 30\n";
+  }
+  std::istringstream in(script);
+  const KeyScript keys = parseKeyScript(in);
+  double bytesPerMinute = 0.0;
+  for (auto _ : state) {
+    SimHost sim(0.0, 160.0);
+    sim.addKeyEvents(keys.keys);
+    RealClockHost clock(sim);
+    StringSink sink;
+    RecordingWriter writer(sink, header());
+    RecordingHost host(clock, writer);
+    Services dos(host);
+    gameFlow(dos);
+    writer.finish();
+    bytesPerMinute = static_cast<double>(sink.bytes().size()) / sim.now() * 60.0;
+  }
+  state.counters["bytes_per_minute"] = bytesPerMinute;
+}
+BENCHMARK(BM_RecordRacesAndFinishScreens)->Unit(benchmark::kMillisecond);
 
 // The race driver, with the trace of every frame written as it goes.
 class TracedDriver final : public TraceWriter {

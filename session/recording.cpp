@@ -1,5 +1,6 @@
 #include "session/recording.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,10 @@ constexpr double kNanosecondsPerSecond = 1e9;
 // No host's clock reads more than centuries since it started; the game's arithmetic on times is
 // exact far beyond that, and a replay of a file that says otherwise stops.
 constexpr double kMaxClockSeconds = 1e10;
+
+// A local time of day reads up to this (not included): the last minute of a day with a leap
+// second has 61 seconds, and a host hands on what the system's clock says then.
+constexpr double kDaySeconds = 86401.0;
 
 // The codes of a time: the guess itself, the raw double, or nanoseconds past the guess.
 constexpr std::uint64_t kTimeIsGuess = 0;
@@ -223,7 +228,8 @@ double ClockGuess::guess() const {
 
 // --- writing ---
 
-RecordingWriter::RecordingWriter(ByteSink& sink, const RecordingHeader& header) : sink_(sink) {
+RecordingWriter::RecordingWriter(ByteSink& sink, const RecordingHeader& header, Stopped stopped)
+    : sink_(sink), stopped_(std::move(stopped)) {
   Bytes out(kMagic.begin(), kMagic.end());
   putVarint(out, header.formatVersion);
   for (const std::string* text : {&header.gameVersion, &header.keyRepeat}) {
@@ -237,8 +243,15 @@ RecordingWriter::RecordingWriter(ByteSink& sink, const RecordingHeader& header) 
 
 void RecordingWriter::put(std::span<const std::uint8_t> bytes) {
   if (!ok_) return;
-  ok_ = sink_.write(bytes);
-  if (ok_) written_ += bytes.size();
+  if (sink_.write(bytes)) {
+    written_ += bytes.size();
+    return;
+  }
+  // Part of the block may have gone out: without it the file ends on a block boundary again,
+  // and replays as a session cut off there.
+  ok_ = false;
+  cutBack_ = sink_.cutBack(written_);
+  if (stopped_) stopped_(*this);
 }
 
 void RecordingWriter::clockRead(double t) {
@@ -329,144 +342,251 @@ void RecordingWriter::finish() {
 
 // --- reading ---
 
-std::optional<RecordingReader> RecordingReader::open(std::string bytes, std::string& error) {
-  RecordingReader r;
-  r.bytes_ = std::move(bytes);
-  const std::string& b = r.bytes_;
+namespace {
+
+// A block's length needs at most this many bytes.
+constexpr std::size_t kMaxVarintBytes = 10;
+
+const std::uint8_t* dataOf(const std::string& bytes) {
+  return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+std::string blockPlace(std::size_t index, std::size_t at) {
+  return " (block " + std::to_string(index) + " at " + byteText(at) + ")";
+}
+
+// The four segments' bounds in a payload, read from p on; false when one runs past it.
+bool readSegments(Cursor& p, std::size_t payloadEnd, RecordingReader::Block& blk) {
+  for (RecordingReader::Segment* seg : {&blk.timeOfDay, &blk.clock, &blk.keys, &blk.quits}) {
+    std::uint64_t n = 0;
+    if (!p.varint(n) || n > payloadEnd - p.pos()) return false;
+    seg->begin = p.pos();
+    seg->end = seg->begin + static_cast<std::size_t>(n);
+    p.skip(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// What a segment's items are made of, checked without their values; the item's start in p when
+// one is broken.
+const char* brokenItems(const std::string& b, const RecordingReader::Block& blk, Cursor& p) {
+  for (const RecordingReader::Segment* seg : {&blk.timeOfDay, &blk.clock}) {
+    Cursor s(b, seg->begin, seg->end);
+    while (!s.atEnd()) {
+      p = s;
+      if (!skipTime(s)) return "a broken time";
+    }
+  }
+  for (Cursor s(b, blk.keys.begin, blk.keys.end); !s.atEnd();) {
+    p = s;
+    std::uint64_t v = 0;
+    std::uint8_t kind = 0;
+    std::uint64_t key = 0;
+    if (!s.varint(v) || v == 0) return "a broken key run";
+    if ((v & 1U) == 0) continue;
+    if (!s.byte(kind) || kind >= kKeyEventKinds) return "an unknown kind of key event";
+    if (!skipTime(s) || !s.varint(key) || key > 0xFFFFFFFFU || !s.skip(2))
+      return "a broken key event";
+  }
+  for (Cursor s(b, blk.quits.begin, blk.quits.end); !s.atEnd();) {
+    p = s;
+    std::uint64_t v = 0;
+    if (!s.varint(v) || (v >> 1U) == 0) return "a broken quit run";
+  }
+  return nullptr;
+}
+
+// Seconds to the hundredth, the same in every locale.
+std::string secondsText(double t) {
+  const long long cs = std::llround(std::clamp(t, 0.0, kMaxClockSeconds) * 100.0);
+  const long long part = cs % 100;
+  return std::to_string(cs / 100) + (part < 10 ? ".0" : ".") + std::to_string(part);
+}
+
+}  // namespace
+
+bool RecordingReader::Block::empty() const {
+  return timeOfDay.begin == timeOfDay.end && clock.begin == clock.end && keys.begin == keys.end &&
+         quits.begin == quits.end;
+}
+
+RecordingLoader::Step RecordingLoader::refuse(std::string why) {
+  error_ = std::move(why);
+  return Step::Refused;
+}
+
+void RecordingLoader::reserve(std::size_t bytes) {
+  r_.bytes_.reserve(std::min(bytes, kMaxRecordingBytes));
+}
+
+bool RecordingLoader::add(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  if (bytes.size() > kMaxRecordingBytes - r_.bytes_.size()) {
+    refuse("is too large to be a recording (over " + std::to_string(kMaxRecordingBytes >> 20U) +
+           " MiB)");
+    return false;
+  }
+  r_.bytes_.append(bytes);
+  return scan();
+}
+
+bool RecordingLoader::scan() {
+  while (true) {
+    const Step step = headerDone_ ? checkBlock() : checkHeader();
+    if (step != Step::Done) return step == Step::MoreBytes;
+  }
+}
+
+RecordingLoader::Step RecordingLoader::checkHeader() {
+  const std::string& b = r_.bytes_;
+  const std::size_t magicSeen = std::min(b.size(), kMagic.size());
+  if (std::memcmp(b.data(), kMagic.data(), magicSeen) != 0)
+    return refuse("is not a GRAVELSPRINT recording");
+  if (b.size() < kMagic.size()) return Step::MoreBytes;
+
+  // Bytes that run out are a header still to come (or cut); a length past the limit is damage.
+  Cursor in(b, kMagic.size(), b.size());
+  const auto cutOrCorrupt = [&] {
+    return in.atEnd() ? Step::MoreBytes : refuse("has a corrupt header");
+  };
+  std::uint64_t version = 0;
+  if (!in.varint(version)) return cutOrCorrupt();
+  if (version != kRecordingFormatVersion)
+    return refuse("is a recording of format version " + std::to_string(version) +
+                  "; this build reads version " + std::to_string(kRecordingFormatVersion));
+  for (std::string* text : {&r_.header_.gameVersion, &r_.header_.keyRepeat}) {
+    std::uint64_t n = 0;
+    if (!in.varint(n)) return cutOrCorrupt();
+    if (n > kMaxHeaderText) return refuse("has a corrupt header");
+    if (!in.skip(static_cast<std::size_t>(n))) return Step::MoreBytes;
+    text->assign(b, in.pos() - static_cast<std::size_t>(n), static_cast<std::size_t>(n));
+  }
+  const std::size_t headerEnd = in.pos();
+  std::uint32_t headerCrc = 0;
+  if (!in.u32(headerCrc)) return Step::MoreBytes;
+  if (headerCrc != crc32(dataOf(b) + kMagic.size(), headerEnd - kMagic.size()))
+    return refuse("has a corrupt header");
+  if (!parseKeyRepeat(r_.header_.keyRepeat)) return refuse("has an unknown key repeat setting");
+  r_.header_.formatVersion = kRecordingFormatVersion;
+  headerDone_ = true;
+  checked_ = r_.firstBlock_ = in.pos();
+  return Step::Done;
+}
+
+// The next block, once it is whole: it passes its check, and comes in its place.
+RecordingLoader::Step RecordingLoader::checkBlock() {
+  const std::string& b = r_.bytes_;
+  const std::size_t at = checked_;
+  if (at >= b.size()) return Step::MoreBytes;
+  // (Made only for a message: a file may hold millions of blocks.)
+  const auto where = [&] { return blockPlace(r_.blocks_, at); };
+  if (r_.ending_ == RecordingReader::Ending::Finished)
+    return refuse("has data after its end mark, at " + byteText(at));
+
+  Cursor frame(b, at, b.size());
+  std::uint64_t length = 0;
+  const bool lengthRead = frame.varint(length);
+  if (!lengthRead && frame.atEnd() && b.size() - at < kMaxVarintBytes) return Step::MoreBytes;
+  if (!lengthRead || length > kMaxBlockPayload)
+    return refuse("is corrupt at " + byteText(at) + where() + ": a block cannot be so long");
+  const std::size_t payloadAt = frame.pos();
+  if (b.size() - payloadAt < length + 4) return Step::MoreBytes;
+  const auto payloadEnd = static_cast<std::size_t>(payloadAt + length);
+  frame.skip(static_cast<std::size_t>(length));
+  std::uint32_t crc = 0;
+  frame.u32(crc);
+  if (crc != crc32(dataOf(b) + payloadAt, static_cast<std::size_t>(length)))
+    return refuse("is corrupt" + where() + ": the block fails its check");
+
+  // The payload: its number, its flags and the four segments, each of whole items.
+  Cursor p(b, payloadAt, payloadEnd);
+  const auto bad = [&](const char* what) {
+    return refuse("is corrupt at " + byteText(p.pos()) + where() + ": " + what);
+  };
+  std::uint64_t index = 0;
+  std::uint8_t flags = 0;
+  if (!p.varint(index) || !p.byte(flags)) return bad("no block number");
+  if (index != r_.blocks_) return bad("a block is missing or out of place");
+  if ((flags & ~kLastBlock) != 0) return bad("unknown block flags");
+  RecordingReader::Block blk;
+  if (!readSegments(p, payloadEnd, blk)) return bad("a segment runs past its block");
+  if (!p.atEnd()) return bad("bytes after the last segment");
+  if (const char* broken = brokenItems(b, blk, p)) return bad(broken);
+
+  ++r_.blocks_;
+  if (!blk.empty()) r_.busyBlocks_ = r_.blocks_;
+  if ((flags & kLastBlock) != 0) r_.ending_ = RecordingReader::Ending::Finished;
+  checked_ = frame.pos();
+  return Step::Done;
+}
+
+std::optional<RecordingReader> RecordingLoader::finish(std::string& error) {
+  const std::string& b = r_.bytes_;
+  if (!error_.empty()) {
+    error = error_;
+    return std::nullopt;
+  }
   if (b.empty()) {
     error = "is empty, not a GRAVELSPRINT recording";
     return std::nullopt;
   }
-  const std::size_t magicSeen = std::min(b.size(), kMagic.size());
-  if (std::memcmp(b.data(), kMagic.data(), magicSeen) != 0) {
-    error = "is not a GRAVELSPRINT recording";
-    return std::nullopt;
-  }
-  const auto truncatedHeader = [&] {
+  if (!headerDone_) {
     error = "is truncated inside its header (" + std::to_string(b.size()) + " bytes)";
     return std::nullopt;
-  };
-  if (b.size() < kMagic.size()) return truncatedHeader();
+  }
+  // A block the bytes end inside is left out: the whole ones before it replay.
+  if (checked_ < b.size()) {
+    r_.ending_ = RecordingReader::Ending::CutInsideBlock;
+    r_.cut_ = RecordingReader::Cut{r_.blocks_, checked_, b.size() - checked_};
+    r_.bytes_.resize(checked_);
+  }
+  return std::move(r_);
+}
 
-  Cursor in(b, kMagic.size(), b.size());
-  std::uint64_t version = 0;
-  if (!in.varint(version)) return truncatedHeader();
-  if (version != kRecordingFormatVersion) {
-    error = "is a recording of format version " + std::to_string(version) +
-            "; this build reads version " + std::to_string(kRecordingFormatVersion);
-    return std::nullopt;
+std::optional<RecordingReader> RecordingReader::open(std::string bytes, std::string& error) {
+  RecordingLoader loader;
+  if (bytes.size() <= kMaxRecordingBytes) {
+    loader.r_.bytes_ = std::move(bytes);
+    loader.scan();
+  } else {
+    loader.add(bytes);
   }
-  r.header_.formatVersion = kRecordingFormatVersion;
-  {
-    // A length past the end is a cut header; one past the limit is damage.
-    Cursor probe = in;
-    for (int i = 0; i < 2; ++i) {
-      std::uint64_t n = 0;
-      if (!probe.varint(n)) return truncatedHeader();
-      if (n > kMaxHeaderText) {
-        error = "has a corrupt header";
-        return std::nullopt;
-      }
-      if (!probe.skip(static_cast<std::size_t>(n))) return truncatedHeader();
-    }
-  }
-  in.text(r.header_.gameVersion, kMaxHeaderText);
-  in.text(r.header_.keyRepeat, kMaxHeaderText);
-  std::uint32_t headerCrc = 0;
-  const std::size_t headerEnd = in.pos();
-  if (!in.u32(headerCrc)) return truncatedHeader();
-  if (headerCrc != crc32(reinterpret_cast<const std::uint8_t*>(b.data()) + kMagic.size(),
-                         headerEnd - kMagic.size())) {
-    error = "has a corrupt header";
-    return std::nullopt;
-  }
-  if (!parseKeyRepeat(r.header_.keyRepeat)) {
-    error = "has an unknown key repeat setting";
-    return std::nullopt;
-  }
+  return loader.finish(error);
+}
 
-  // The blocks: each is whole and passes its check, and they come in order.
-  while (!in.atEnd()) {
-    const std::size_t blockAt = in.pos();
-    const std::string where =
-        " (block " + std::to_string(r.blocks_.size()) + " at " + byteText(blockAt) + ")";
-    if (r.ending_ == Ending::Finished) {
-      error = "has data after its end mark, at " + byteText(blockAt);
-      return std::nullopt;
-    }
-    std::uint64_t length = 0;
-    Cursor frame = in;
-    const bool lengthRead = frame.varint(length);
-    if (lengthRead && length > kMaxBlockPayload) {
-      error = "is corrupt at " + byteText(blockAt) + where + ": a block cannot be so long";
-      return std::nullopt;
-    }
-    if (!lengthRead || b.size() - frame.pos() < length + 4) {
-      error = "is truncated: it ends inside a block" + where + ", " +
-              std::to_string(b.size() - blockAt) + " bytes into it";
-      return std::nullopt;
-    }
-    const std::size_t payloadAt = frame.pos();
-    const auto payloadEnd = static_cast<std::size_t>(payloadAt + length);
-    frame.skip(static_cast<std::size_t>(length));
-    std::uint32_t crc = 0;
-    frame.u32(crc);
-    if (crc != crc32(reinterpret_cast<const std::uint8_t*>(b.data()) + payloadAt,
-                     static_cast<std::size_t>(length))) {
-      error = "is corrupt" + where + ": the block fails its check";
-      return std::nullopt;
-    }
-    in = frame;
-
-    // The payload: its number, its flags and the four segments, each of whole items.
-    Cursor p(b, payloadAt, payloadEnd);
-    const auto bad = [&](const char* what) {
-      error = "is corrupt at " + byteText(p.pos()) + where + ": " + what;
-      return std::nullopt;
-    };
-    std::uint64_t index = 0;
-    std::uint8_t flags = 0;
-    if (!p.varint(index) || !p.byte(flags)) return bad("no block number");
-    if (index != r.blocks_.size()) return bad("a block is missing or out of place");
-    if ((flags & ~kLastBlock) != 0) return bad("unknown block flags");
-    Block blk;
-    blk.offset = blockAt;
-    for (Segment* seg : {&blk.timeOfDay, &blk.clock, &blk.keys, &blk.quits}) {
-      std::uint64_t n = 0;
-      if (!p.varint(n) || n > payloadEnd - p.pos()) return bad("a segment runs past its block");
-      seg->begin = p.pos();
-      seg->end = seg->begin + static_cast<std::size_t>(n);
-      p.skip(static_cast<std::size_t>(n));
-    }
-    if (!p.atEnd()) return bad("bytes after the last segment");
-
-    for (const Segment* seg : {&blk.timeOfDay, &blk.clock}) {
-      Cursor s(b, seg->begin, seg->end);
-      while (!s.atEnd()) {
-        p = s;
-        if (!skipTime(s)) return bad("a broken time");
-      }
-    }
-    for (Cursor s(b, blk.keys.begin, blk.keys.end); !s.atEnd();) {
-      p = s;
-      std::uint64_t v = 0;
-      std::uint8_t kind = 0;
-      std::uint64_t key = 0;
-      if (!s.varint(v) || v == 0) return bad("a broken key run");
-      if ((v & 1U) == 0) continue;
-      if (!s.byte(kind) || kind >= kKeyEventKinds) return bad("an unknown kind of key event");
-      if (!skipTime(s) || !s.varint(key) || key > 0xFFFFFFFFU || !s.skip(2))
-        return bad("a broken key event");
-    }
-    for (Cursor s(b, blk.quits.begin, blk.quits.end); !s.atEnd();) {
-      p = s;
-      std::uint64_t v = 0;
-      if (!s.varint(v) || (v >> 1U) == 0) return bad("a broken quit run");
-    }
-    r.blocks_.push_back(blk);
-    if ((flags & kLastBlock) != 0) r.ending_ = Ending::Finished;
+std::string cutOffNote(const RecordingReader& reader) {
+  std::string where;
+  if (reader.ending() == RecordingReader::Ending::CutInsideBlock) {
+    const RecordingReader::Cut& c = reader.cut();
+    where = ", " + std::to_string(c.bytes) + " bytes into block " + std::to_string(c.block) +
+            " at " + byteText(c.offset) + ", which is left out";
+  } else if (reader.blocks() == 0) {
+    where = " before its first block, at " + byteText(reader.size());
+  } else {
+    where =
+        ", after block " + std::to_string(reader.blocks() - 1) + " at " + byteText(reader.size());
   }
-  return r;
+  return "ends where its session was cut off" + where + "; replayed the " +
+         secondsText(reader.lastClock()) + " s it holds";
+}
+
+RecordingReader::Block RecordingReader::blockAt(std::size_t offset) const {
+  // The frame was checked as the file was opened.
+  Block blk;
+  blk.offset = offset;
+  Cursor frame(bytes_, offset, bytes_.size());
+  std::uint64_t length = 0;
+  frame.varint(length);
+  const auto payloadEnd = static_cast<std::size_t>(frame.pos() + length);
+  Cursor p(bytes_, frame.pos(), payloadEnd);
+  std::uint64_t index = 0;
+  std::uint8_t flags = 0;
+  p.varint(index);
+  p.byte(flags);
+  readSegments(p, payloadEnd, blk);
+  blk.last = (flags & kLastBlock) != 0;
+  blk.next = payloadEnd + 4;
+  return blk;
 }
 
 bool RecordingReader::fail(std::string why) {
@@ -498,13 +618,7 @@ bool RecordingReader::blockDone() const {
 bool RecordingReader::exhausted() const {
   if (started_ && !blockDone()) return false;
   // The blocks not yet entered hold nothing (the end mark's block often does not).
-  for (std::size_t b = started_ ? block_ + 1 : 0; b < blocks_.size(); ++b) {
-    const Block& k = blocks_[b];
-    if (k.timeOfDay.begin != k.timeOfDay.end || k.clock.begin != k.clock.end ||
-        k.keys.begin != k.keys.end || k.quits.begin != k.quits.end)
-      return false;
-  }
-  return true;
+  return (started_ ? block_ + 1 : 0) >= busyBlocks_;
 }
 
 bool RecordingReader::ready(Kind kind) {
@@ -521,14 +635,14 @@ bool RecordingReader::ready(Kind kind) {
                   " still holds results when the game has gone past it (" +
                   byteText(current_.offset) + ")");
     const std::size_t next = started_ ? block_ + 1 : 0;
-    if (next >= blocks_.size()) {
+    if (next >= blocks_) {
       if (ending_ == Ending::Finished)
         return fail("does not follow the game: the game goes on past the recording's end");
       return false;
     }
+    current_ = blockAt(started_ ? current_.next : firstBlock_);
     block_ = next;
     started_ = true;
-    current_ = blocks_[block_];
     const Segment& s = segment(kind);
     if (s.begin < s.end) return true;
   }
@@ -556,7 +670,7 @@ bool RecordingReader::timeOfDayRead(double& secondsSinceMidnight) {
   Cursor in(bytes_, s.begin, s.end);
   double v = 0.0;
   if (!readTime(in, timeOfDay_, v)) return fail("is corrupt at " + byteText(s.begin));
-  if (!(v >= 0.0 && v < 86400.0))
+  if (!(v >= 0.0 && v < kDaySeconds))
     return fail("is corrupt at " + byteText(s.begin) + ": no such time of day");
   s.begin = in.pos();
   timeOfDay_ = v;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@
 namespace gs {
 
 inline constexpr std::uint32_t kRecordingFormatVersion = 1;
+
+// The largest recording taken: days of play. The page learns it from here too.
+inline constexpr std::size_t kMaxRecordingBytes = std::size_t{256} << 20U;
 
 struct RecordingHeader {
   std::uint32_t formatVersion = kRecordingFormatVersion;
@@ -41,14 +45,24 @@ std::optional<std::string> otherGameVersion(const RecordingHeader& header);
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // False when the bytes could not be kept (a full disk); the writer then stops writing.
+  // False when the bytes could not all be kept (a full disk); part of them may be there. The
+  // writer then cuts back and stops writing.
   virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+  // Takes what is kept back to its first `size` bytes: the whole blocks before a failed write,
+  // so that what is left still replays. False when that fails too (or cannot be done: the
+  // default, for a sink that never fails a write).
+  virtual bool cutBack(std::uint64_t /*size*/) { return false; }
 };
 
 class StringSink final : public ByteSink {
  public:
   bool write(std::span<const std::uint8_t> bytes) override {
     bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  bool cutBack(std::uint64_t size) override {
+    if (size > bytes_.size()) return false;
+    bytes_.resize(static_cast<std::size_t>(size));
     return true;
   }
   const std::string& bytes() const { return bytes_; }
@@ -85,8 +99,12 @@ class RecordingWriter {
   // ... or once it holds this many bytes.
   static constexpr std::size_t kBlockBytes = 32 * 1024;
 
+  // Called once, with the writer, at the moment a write fails, once the sink has been cut back
+  // to its whole blocks (or could not be): the session plays on without its recording.
+  using Stopped = std::function<void(const RecordingWriter&)>;
+
   // Writes the header at once.
-  RecordingWriter(ByteSink& sink, const RecordingHeader& header);
+  RecordingWriter(ByteSink& sink, const RecordingHeader& header, Stopped stopped = {});
 
   void clockRead(double t);
   void timeOfDayRead(double secondsSinceMidnight);
@@ -106,7 +124,10 @@ class RecordingWriter {
   bool finished() const { return finished_; }
   // False once the sink failed; nothing more is written then.
   bool ok() const { return ok_; }
+  // The bytes of whole blocks the sink holds (the header's among them).
   std::uint64_t bytesWritten() const { return written_; }
+  // After a failure: whether the sink was cut back to bytesWritten().
+  bool cutBack() const { return cutBack_; }
 
  private:
   void flushRuns();
@@ -114,7 +135,9 @@ class RecordingWriter {
   void put(std::span<const std::uint8_t> bytes);
 
   ByteSink& sink_;
+  Stopped stopped_;
   bool ok_ = true;
+  bool cutBack_ = false;
   bool finished_ = false;
   std::uint64_t written_ = 0;
   std::uint64_t blockIndex_ = 0;
@@ -136,25 +159,50 @@ class RecordingWriter {
   std::vector<std::uint8_t> block_;
 };
 
-// Reads a recording held in memory. open() checks the header and every block's frame and check
-// sum up front, so a damaged file is refused before anything runs; the results are then handed
-// out in the order the game asks for them.
+// Reads a recording held in memory. The header and every whole block's frame and check sum are
+// checked up front, so a damaged file is refused before anything runs; the results are then
+// handed out in the order the game asks for them.
 class RecordingReader {
  public:
   // How the bytes end.
   enum class Ending : std::uint8_t {
-    Finished,  // with the session's end mark
-    CutOff,    // on a block boundary with no end mark: the program was killed
+    Finished,        // with the session's end mark
+    CutOff,          // on a block boundary with no end mark: the program was killed
+    CutInsideBlock,  // inside a block (a copy cut short, a full disk): replayed to the one before
+  };
+  // Where a recording that ends inside a block was cut.
+  struct Cut {
+    std::size_t block = 0;   // the number of the block cut
+    std::size_t offset = 0;  // of its first byte in the file
+    std::size_t bytes = 0;   // of it that are there, left out of the replay
   };
 
   // A reader, or nullopt with the problem in error (a phrase to follow the file's name, such as
   // "is not a GRAVELSPRINT recording").
   static std::optional<RecordingReader> open(std::string bytes, std::string& error);
 
+  // A block's parts, as offsets into the bytes.
+  struct Segment {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  struct Block {
+    std::size_t offset = 0;  // of its first byte in the file
+    std::size_t next = 0;    // of the next block's
+    Segment timeOfDay;
+    Segment clock;
+    Segment keys;
+    Segment quits;
+    bool last = false;  // it holds the end mark
+    bool empty() const;
+  };
+
   const RecordingHeader& header() const { return header_; }
   Ending ending() const { return ending_; }
+  const Cut& cut() const { return cut_; }
+  // The bytes replayed: the file's, less a block it was cut inside.
   std::size_t size() const { return bytes_.size(); }
-  std::size_t blocks() const { return blocks_.size(); }
+  std::size_t blocks() const { return blocks_; }
 
   // The next result of each kind. False when the recording has no more: at the cut-off end of a
   // killed session, or when it does not follow the game (failure() then says why).
@@ -174,20 +222,12 @@ class RecordingReader {
   double lastClock() const { return clock_.last; }
 
  private:
-  struct Segment {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-  };
-  struct Block {
-    std::size_t offset = 0;  // of its first byte in the file
-    Segment timeOfDay;
-    Segment clock;
-    Segment keys;
-    Segment quits;
-  };
+  friend class RecordingLoader;
   enum Kind : std::uint8_t { kTimeOfDay, kClock, kKeys, kQuits };
 
   RecordingReader() = default;
+  // The block at offset, whose frame has been checked.
+  Block blockAt(std::size_t offset) const;
   // Makes the segment of this kind readable, moving to the next block when the current one has
   // no more; false at the end or on a failure.
   bool ready(Kind kind);
@@ -198,7 +238,12 @@ class RecordingReader {
   std::string bytes_;
   RecordingHeader header_;
   Ending ending_ = Ending::CutOff;
-  std::vector<Block> blocks_;
+  Cut cut_;
+  // Only counts and offsets are kept of the blocks, so that a file of many small blocks takes
+  // little more memory than its bytes: each is found again as the replay comes to it.
+  std::size_t firstBlock_ = 0;  // the offset of block 0
+  std::size_t blocks_ = 0;
+  std::size_t busyBlocks_ = 0;  // the blocks up to the last one that holds any result
   std::size_t block_ = 0;
   bool started_ = false;
   Block current_;
@@ -211,5 +256,39 @@ class RecordingReader {
   std::uint64_t quitRun_ = 0;
   bool quitValue_ = false;
 };
+
+// Takes a recording's bytes in steps, as they are read, and checks each part as it comes: the
+// header first, then each block once it is whole. A file that is not a recording is refused from
+// its first bytes, one damaged in the middle at that block, without reading on.
+class RecordingLoader {
+ public:
+  // Room for this many bytes, when the size is known up front.
+  void reserve(std::size_t bytes);
+  // False once what has come is refused (error() then says why); nothing more is taken then.
+  bool add(std::string_view bytes);
+  const std::string& error() const { return error_; }
+  // The reader of all that came, or nullopt with the problem in error.
+  std::optional<RecordingReader> finish(std::string& error);
+
+ private:
+  friend class RecordingReader;
+  enum class Step : std::uint8_t { Done, MoreBytes, Refused };
+  // Checks what has come that was not checked yet; false once it is refused.
+  bool scan();
+  Step checkHeader();
+  Step checkBlock();
+  Step refuse(std::string why);
+
+  RecordingReader r_;
+  std::string error_;
+  bool headerDone_ = false;
+  // How far the bytes have been checked: the end of the header or of the last whole block.
+  std::size_t checked_ = 0;
+};
+
+// For a replay that ran to the end of a recording whose session was cut off: the note to show
+// after the file's name, saying where the file ends and how much of the session it held, such as
+// "ends where its session was cut off, after block 15 (byte 2934); replayed the 8.50 s it holds".
+std::string cutOffNote(const RecordingReader& reader);
 
 }  // namespace gs

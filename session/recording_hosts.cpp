@@ -102,6 +102,12 @@ bool ReplayHost::takeKeyEvent(KeyEvent& out) {
   return got;
 }
 
+std::optional<std::string> ReplayHost::cutOffNote() const {
+  if (!reader_.failure().empty() || stopped_) return std::nullopt;
+  if (!ranOut_ && reader_.ending() != RecordingReader::Ending::CutInsideBlock) return std::nullopt;
+  return gs::cutOffNote(reader_);
+}
+
 void ReplayHost::present(const Page& visible, const Palette& palette) {
   outlet_.present(visible, palette);
 }

@@ -5,6 +5,8 @@
 // exactly: in the simulator far faster than real time, or in the window at the recorded pace.
 
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/host.h"
 #include "session/recording.h"
@@ -61,6 +63,10 @@ class ReplayHost final : public Host {
   bool ranOut() const { return ranOut_; }
   // Ended before the recording did: by the outlet (the window closed), an Esc or `until`.
   bool stopped() const { return stopped_; }
+  // Once the replay has ended, for a recording whose session was cut off (and not stopped
+  // early): the note to show after the file's name, saying where the file ends and what it held.
+  // A file cut inside a block is told so even when the game ended in the blocks before.
+  std::optional<std::string> cutOffNote() const;
 
  private:
   // Waits on the outlet until the session time t has come there.

@@ -5,32 +5,21 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "programs/gravelsprint-sim/sim_options.h"
 #include "programs/shared/command_line.h"
+#include "tests/command_line_rig.h"
 
 namespace gs {
 namespace {
 
-struct Parsed {
-  std::optional<int> status;
-  SimOptions options;
-  std::string out;
-  std::string err;
-};
+using Parsed = ParsedCommandLine<SimOptions>;
 
 Parsed parseSim(std::vector<const char*> args) {
-  args.insert(args.begin(), "gravelsprint-sim");
-  Parsed p;
-  CLI::App app;
-  addSimOptions(app, p.options);
-  std::ostringstream out;
-  std::ostringstream err;
-  p.status = cli::parse(app, simManual(), static_cast<int>(args.size()), args.data(), out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+  return parseCommandLine<SimOptions>("gravelsprint-sim", addSimOptions, simManual(),
+                                      std::move(args));
 }
 
 TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
@@ -44,8 +33,33 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"keys.txt"}, "unexpected argument 'keys.txt' (only options are taken)"},
       {{"first", "second"}, "unexpected argument 'first' (only options are taken)"},
       {{"--keys"}, "--keys needs a value (FILE)"},
-      {{"--until", "soon"}, "--until: 'soon' is not a value it takes"},
-      {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
+      {{"--until", "soon"}, "--until: 'soon' is not a time of 0 seconds or more"},
+      {{"--until", "inf"}, "--until: 'inf' is not a time of 0 seconds or more"},
+      {{"--start-time", "86400"},
+       "--start-time: '86400' is not a time from 0 to below 86400 seconds"},
+      {{"--frames", "f", "--frames-every", "0"},
+       "--frames-every: '0' is not a whole number of 1 or more"},
+      {{"--gif", "g", "--gif-scale", "9"}, "--gif-scale: '9' is not a whole number from 1 to 8"},
+      {{"--gif", "g", "--from", "5", "--to", "2"}, "--to: '2' is not after --from"},
+      // An empty name is a mistake (an unset variable), never "no file".
+      {{"--trace", ""}, "--trace: '' is not a file name"},
+      {{"--record", ""}, "--record: '' is not a file name"},
+      {{"--gif", ""}, "--gif: '' is not a file name"},
+      {{"--keys", ""}, "--keys: '' is not a file name"},
+      {{"--replay", ""}, "--replay: '' is not a file name"},
+      {{"--frames", ""}, "--frames: '' is not a folder name"},
+      {{"--replay", "."}, "--replay: '.' is a folder, not a file"},
+      {{"--key-repeat", "3,"},
+       "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, RATE_HZ "
+       "above 0 and at most 1000)"},
+      {{"--key-repeat", "0,30"},
+       "--key-repeat: '0,30' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, "
+       "RATE_HZ above 0 and at most 1000)"},
+      // --help and --version end the parse, but not before what is wrong after them is seen.
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "-h"}, "unknown option --bogus"},
+      {{"--version", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--help", "--until", "soon"}, "--until: 'soon' is not a time of 0 seconds or more"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
       {{"--map", "w"},
        "--map: 'w' is not FROM=TO with two key names (a character, or up down left right esc "

@@ -3,9 +3,16 @@
 // it ends.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -14,7 +21,6 @@
 
 #include "app/game_flow.h"
 #include "hostkit/crc32.h"
-#include "hosts/sim/real_clock_host.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/forwarding_host.h"
 #include "platform/keyboard.h"
@@ -23,7 +29,9 @@
 #include "programs/gravelsprint-sim/sim_recorder.h"
 #include "race/race_state.h"
 #include "session/recording.h"
+#include "session/recording_file.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 namespace gs {
 namespace {
@@ -71,8 +79,7 @@ class ShownLog final : public ForwardingHost {
 };
 
 RecordingHeader headerFor(const KeyRepeat& repeat) {
-  return RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
-                         keyRepeatName(repeat)};
+  return recordingHeader(repeat);
 }
 
 // The script played on the simulated host (with the trace written or not), recorded.
@@ -99,6 +106,7 @@ struct Replayed {
   bool ranOut = false;
   bool exhausted = false;
   std::string failure;
+  std::optional<std::string> note;  // where a cut-off file ends
 };
 
 Replayed replay(RecordingReader& reader, ReplayOptions options = {}) {
@@ -115,6 +123,7 @@ Replayed replay(RecordingReader& reader, ReplayOptions options = {}) {
   r.ranOut = host.ranOut();
   r.exhausted = reader.exhausted();
   r.failure = reader.failure();
+  r.note = host.cutOffNote();
   return r;
 }
 
@@ -167,7 +176,8 @@ std::vector<std::size_t> blockStarts(const std::string& bytes) {
   std::vector<std::size_t> starts;
   for (std::size_t n = 1; n <= bytes.size(); ++n) {
     std::string error;
-    if (RecordingReader::open(bytes.substr(0, n), error)) starts.push_back(n);
+    const auto reader = RecordingReader::open(bytes.substr(0, n), error);
+    if (reader && reader->ending() != RecordingReader::Ending::CutInsideBlock) starts.push_back(n);
   }
   return starts;
 }
@@ -278,13 +288,14 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
       {"header damaged", flip(header - 5), "has a corrupt header"},
       {"unknown key repeat", withBlocks(headerBytes({1, here, "fast"})),
        "has an unknown key repeat setting"},
-      {"cut inside the first block", good.substr(0, header + 3),
-       "is truncated: it ends inside a block (block 0 at byte"},
-      {"cut inside a middle block", good.substr(0, middle + 5),
-       "is truncated: it ends inside a block"},
-      {"cut before the last check sum", good.substr(0, good.size() - 1),
-       "is truncated: it ends inside a block"},
       {"a byte changed in the middle", flip(middle + 4), "is corrupt (block"},
+      {"a byte changed in the middle, and cut short", flip(middle + 4).substr(0, good.size() - 3),
+       "is corrupt (block"},
+      {"format version 2, cut short",
+       withBlocks(headerBytes({2, here, "pc"})).substr(0, middle + 5),
+       "is a recording of format version 2; this build reads version 1"},
+      {"garbage after the header", good.substr(0, header) + std::string(40, '\xff'),
+       "is corrupt at byte"},
       {"the check sum changed", flip(middle - 1), "is corrupt (block"},
       {"a block left out", good.substr(0, ends[3]) + good.substr(ends[4]), "is corrupt at byte"},
       {"data after the end", good + good.substr(header, ends[1] - header),
@@ -301,6 +312,270 @@ TEST(Recording, TheReaderRefusesWhatIsNotAWholeRecording) {
   }
   std::string error;
   EXPECT_TRUE(RecordingReader::open(good, error)) << error;
+}
+
+TEST(Recording, ACopyCutInsideABlockReplaysItsWholeBlocks) {
+  // A partial download, a full disk, a copy cut short: what the whole blocks hold replays,
+  // exactly as the file cut at the last of them does, and the note says where the file ends.
+  StringSink sink;
+  recordScript(kScript, 40, sink);
+  const std::string& good = sink.bytes();
+  const std::vector<std::size_t> ends = blockStarts(good);
+  ASSERT_GT(ends.size(), 40U);
+  struct Case {
+    std::size_t block;  // the block the cut is inside, counted from 0
+    std::size_t into;   // bytes of it that are left
+  };
+  const std::size_t last = ends.size() - 2;
+  for (const Case c : {Case{0, 3}, Case{17, 1}, Case{17, 5}, Case{last, 1},
+                       Case{last, ends[last + 1] - ends[last] - 1}}) {
+    const std::string at = "block " + std::to_string(c.block) + " +" + std::to_string(c.into);
+    RecordingReader cut = openOk(good.substr(0, ends[c.block] + c.into));
+    EXPECT_EQ(cut.ending(), RecordingReader::Ending::CutInsideBlock) << at;
+    EXPECT_EQ(cut.blocks(), c.block) << at;
+    EXPECT_EQ(cut.size(), ends[c.block]) << at;
+    RecordingReader whole = openOk(good.substr(0, ends[c.block]));
+    const Replayed fromCut = replay(cut);
+    const Replayed fromWhole = replay(whole);
+    EXPECT_EQ(fromCut.failure, "") << at;
+    EXPECT_EQ(fromCut.ranOut, fromWhole.ranOut) << at;
+    EXPECT_EQ(fromCut.run.trace, fromWhole.run.trace) << at;
+    EXPECT_EQ(fromCut.run.shown, fromWhole.run.shown) << at;
+    // Told even where the game ends in the whole blocks (a cut in the end mark's block).
+    EXPECT_EQ(fromCut.note, cutOffNote(cut)) << at;
+    const std::string seconds = cutOffNote(whole).substr(cutOffNote(whole).rfind("the "));
+    EXPECT_EQ(cutOffNote(cut), "ends where its session was cut off, " + std::to_string(c.into) +
+                                   " bytes into block " + std::to_string(c.block) + " at byte " +
+                                   std::to_string(ends[c.block]) +
+                                   ", which is left out; replayed " + seconds)
+        << at;
+  }
+  RecordingReader killed = openOk(good.substr(0, ends[20]));
+  replay(killed);
+  EXPECT_EQ(cutOffNote(killed).rfind("ends where its session was cut off, after block 19 at byte " +
+                                         std::to_string(ends[20]) + "; replayed the ",
+                                     0),
+            0U)
+      << cutOffNote(killed);
+}
+
+TEST(Recording, TheLoaderRefusesFromTheFirstBadBytesOn) {
+  // Read in steps, a file is refused at the step that shows it is none, and nothing more is
+  // taken: /dev/zero or a sparse file at its first step, damage in the middle at its block.
+  const std::string good = recorded();
+  const std::vector<std::size_t> ends = blockStarts(good);
+  struct Case {
+    const char* what;
+    std::string before;  // taken
+    std::string bad;     // refused
+    std::string error;
+  };
+  std::string damaged = good.substr(ends[5], ends[6] - ends[5]);
+  damaged[damaged.size() / 2] ^= 0x20;
+  const std::vector<Case> cases = {
+      {"zeros", "", std::string(64 * 1024, '\0'), "is not a GRAVELSPRINT recording"},
+      {"zeros after the magic's start", good.substr(0, 3), std::string(10, '\0'),
+       "is not a GRAVELSPRINT recording"},
+      {"a damaged block", good.substr(0, ends[5]), damaged, "is corrupt (block 5 at byte"},
+      {"data after the end mark", good, good.substr(ends[1], 3), "has data after its end mark"},
+  };
+  for (const Case& c : cases) {
+    RecordingLoader loader;
+    EXPECT_TRUE(loader.add(c.before)) << c.what << ": " << loader.error();
+    EXPECT_FALSE(loader.add(c.bad)) << c.what;
+    EXPECT_FALSE(loader.add(good)) << c.what;
+    std::string error;
+    EXPECT_FALSE(loader.finish(error)) << c.what;
+    EXPECT_EQ(error.rfind(c.error, 0), 0U) << c.what << ": " << error;
+  }
+  // Good bytes in steps of any size come to the same reader as all at once.
+  for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    RecordingLoader loader;
+    for (std::size_t at = 0; at < good.size(); at += step)
+      ASSERT_TRUE(loader.add(std::string_view(good).substr(at, step))) << loader.error();
+    std::string error;
+    auto reader = loader.finish(error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->ending(), RecordingReader::Ending::Finished);
+    EXPECT_EQ(reader->blocks(), ends.size() - 1);
+  }
+}
+
+// A folder of its own for the files a test makes, gone afterwards.
+class RecordingFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           (std::string("gs-recording-") + info->name() + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(RecordingFiles, WhatIsNotARegularFileIsRefusedBeforeItIsRead) {
+  // A FIFO with no writer, a device that never ends, a file of 300 MiB of holes: refused at
+  // once (the FIFO is opened without waiting for a writer; a hang fails the test by its time
+  // limit).
+  const std::string fifo = path("fifo.rec");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string huge = path("huge.rec");
+  const std::string sparse = path("sparse.rec");
+  ASSERT_EQ(truncate((std::ofstream(huge), huge).c_str(), off_t{300} << 20U), 0);
+  ASSERT_EQ(truncate((std::ofstream(sparse), sparse).c_str(), off_t{100} << 20U), 0);
+  const std::string good = path("good.rec");
+  std::ofstream(good, std::ios::binary) << recorded();
+  struct Case {
+    std::string path;
+    std::string error;  // after the path and a space
+  };
+  const std::vector<Case> cases = {
+      {fifo, "is not a regular file, not a recording"},
+      {"/dev/zero", "is not a regular file, not a recording"},
+      {path(""), "is a directory, not a recording"},
+      {huge, "is too large to be a recording (over 256 MiB)"},
+      {sparse, "is not a GRAVELSPRINT recording"},
+      {path("none.rec"), "cannot be read: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(openRecordingFile(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.path + " " + c.error);
+  }
+  std::string error;
+  const auto reader = openRecordingFile(good, error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_EQ(reader->ending(), RecordingReader::Ending::Finished);
+}
+
+// Takes bytes until it is full, as a disk does: the write that does not fit leaves what fits.
+class FullSink final : public ByteSink {
+ public:
+  explicit FullSink(std::size_t room) : room_(room) {}
+  bool write(std::span<const std::uint8_t> bytes) override {
+    const std::size_t n = std::min(bytes.size(), room_ - bytes_.size());
+    bytes_.append(reinterpret_cast<const char*>(bytes.data()), n);
+    return n == bytes.size();
+  }
+  bool cutBack(std::uint64_t size) override {
+    bytes_.resize(static_cast<std::size_t>(size));
+    return true;
+  }
+  std::string bytes_;
+
+ private:
+  std::size_t room_;
+};
+
+// The script played and recorded into sink, counting the writer's calls that it stopped.
+struct StoppedRun {
+  Session run;
+  int stops = 0;
+  std::uint64_t written = 0;
+  bool cutBack = false;
+  std::string note;  // the line's words, for a file
+};
+
+StoppedRun recordUntilFull(ByteSink& sink, const FileSink* file = nullptr) {
+  SimHost sim(3723.5, 40);
+  sim.addKeyEvents(scriptEvents(kScript));
+  StoppedRun r;
+  RecordingWriter writer(sink, headerFor({}), [&](const RecordingWriter& w) {
+    ++r.stops;
+    r.written = w.bytesWritten();
+    r.cutBack = w.cutBack();
+    if (file != nullptr) r.note = recordingStoppedNote(w, *file);
+  });
+  RecordingHost recording(sim, writer);
+  std::ostringstream trace;
+  SimRecorder recorder(sim, RecorderOptions{&trace, "", 1});
+  Services dos(recording, recorder, KeyRepeat{});
+  gameFlow(dos, recorder);
+  writer.finish();
+  r.run.trace = trace.str();
+  r.run.ended = sim.programHasEnded();
+  EXPECT_FALSE(writer.ok());
+  return r;
+}
+
+TEST(Recording, AFullDiskStopsTheRecordingAtItsLastWholeBlockAndTheGamePlaysOn) {
+  StringSink whole;
+  const Session live = recordScript(kScript, 40, whole);
+  const std::vector<std::size_t> ends = blockStarts(whole.bytes());
+  for (const std::size_t room :
+       {std::size_t{5}, ends.front() + 2, ends[30] + 9, whole.bytes().size() - 1}) {
+    FullSink sink(room);
+    const StoppedRun r = recordUntilFull(sink);
+    EXPECT_EQ(r.stops, 1) << room;
+    EXPECT_TRUE(r.cutBack) << room;
+    EXPECT_TRUE(r.run.ended) << room;
+    EXPECT_EQ(r.run.trace, live.trace) << room;
+    // What is kept is the recording up to its last whole block, which replays.
+    const auto after = std::upper_bound(ends.begin(), ends.end(), room);
+    const std::size_t kept = after == ends.begin() ? 0 : *(after - 1);
+    ASSERT_EQ(sink.bytes_, whole.bytes().substr(0, kept)) << room;
+    EXPECT_EQ(r.written, sink.bytes_.size()) << room;
+    if (room < ends.front()) continue;
+    RecordingReader reader = openOk(sink.bytes_);
+    EXPECT_EQ(reader.ending(), RecordingReader::Ending::CutOff) << room;
+    EXPECT_EQ(replay(reader).failure, "") << room;
+  }
+}
+
+TEST_F(RecordingFiles, AFileThatCannotGrowKeepsItsWholeBlocks) {
+  // A real file that may not grow past 6000 bytes, as on a full disk: the write that fails is
+  // taken back out of the file, which replays to there.
+  const std::string file = path("full.rec");
+  FileSink sink;
+  std::string error;
+  ASSERT_TRUE(sink.open(file, error)) << error;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 6000;
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const StoppedRun r = recordUntilFull(sink, &sink);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldSignal);
+  sink.close();
+  EXPECT_EQ(r.stops, 1);
+  EXPECT_TRUE(r.cutBack);
+  EXPECT_EQ(sink.failure(), std::strerror(EFBIG));
+  EXPECT_EQ(std::filesystem::file_size(file), r.written);
+  EXPECT_GT(r.written, 3000U);
+  auto reader = openRecordingFile(file, error);
+  ASSERT_TRUE(reader) << error;
+  EXPECT_EQ(reader->ending(), RecordingReader::Ending::CutOff);
+  const Replayed again = replay(*reader);
+  EXPECT_EQ(again.failure, "");
+  EXPECT_TRUE(again.ranOut);
+  // The replay is the session up to where the file ends; its last event may be cut short.
+  const std::string& t = again.run.trace;
+  ASSERT_GT(t.size(), 2U);
+  const std::size_t lastLine = t.rfind('\n', t.size() - 2) + 1;
+  EXPECT_GT(lastLine, 1000U);
+  EXPECT_EQ(r.run.trace.compare(0, lastLine, t, 0, lastLine), 0);
+  EXPECT_EQ(r.note,
+            "could not be written on (File too large): it keeps the session up to there, and the "
+            "game goes on without recording");
+}
+
+TEST(Recording, ASessionStartedInALeapSecondReplays) {
+  // 23:59:60 as the system's local time gives it: the game takes it, so the replay must.
+  for (const double timeOfDay : {86400.0016, 86400.999, 0.0, 86399.5}) {
+    StringSink sink;
+    const Session live = recordScript("6 n\n9.6 up x8 0.03\n", 14, sink, {}, true, timeOfDay);
+    RecordingReader reader = openOk(sink.bytes());
+    const Replayed again = replay(reader);
+    EXPECT_EQ(again.failure, "") << timeOfDay;
+    EXPECT_EQ(again.run.trace, live.trace) << timeOfDay;
+  }
 }
 
 // A newer or older game of the same format replays the session; whether the game still plays it
@@ -461,44 +736,6 @@ TEST(Recording, EveryClockReadingComesBackToTheBit) {
   double t = 0.0;
   EXPECT_FALSE(reader.clockRead(t));
   EXPECT_NE(reader.failure().find("goes on past the recording's end"), std::string::npos);
-}
-
-}  // namespace
-}  // namespace gs
-
-namespace gs {
-namespace {
-
-struct Size {
-  std::size_t bytes = 0;
-  double seconds = 0.0;
-  double perMinute() const { return static_cast<double>(bytes) / seconds * 60.0; }
-};
-
-// A session on a clock like a real machine's, recorded: its size and length.
-Size recordedOnRealClock(const std::string& script, double until) {
-  SimHost sim(0.0, until);
-  sim.addKeyEvents(scriptEvents(script));
-  RealClockHost clock(sim);
-  StringSink sink;
-  RecordingWriter writer(sink, headerFor({}));
-  RecordingHost recording(clock, writer);
-  Services dos(recording);
-  gameFlow(dos);
-  writer.finish();
-  return Size{sink.bytes().size(), sim.now()};
-}
-
-TEST(Recording, SizeOnARealClock) {
-  const Size menu = recordedOnRealClock("", 120);
-  // A race driven at full speed round the obstacles, then the finish screens, again and again.
-  std::string racing;
-  for (int lap = 0; lap < 4; ++lap) {
-    const double t0 = 6 + lap * 40.0;
-    racing += std::to_string(t0) + " n\n" + std::to_string(t0 + 3.6) + " hold up 30\n";
-  }
-  const Size race = recordedOnRealClock(racing, 160);
-  std::printf("menu %.0f bytes/min, race %.0f bytes/min\n", menu.perMinute(), race.perMinute());
 }
 
 }  // namespace

@@ -8,33 +8,22 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/sdl/window_size.h"
 #include "programs/gravelsprint/game_options.h"
 #include "programs/gravelsprint/game_settings.h"
+#include "tests/command_line_rig.h"
 
 namespace gs {
 namespace {
 
-struct Parsed {
-  std::optional<int> status;
-  GameOptions options;
-  std::string out;
-  std::string err;
-};
+using Parsed = ParsedCommandLine<GameOptions>;
 
 Parsed parseGame(std::vector<const char*> args) {
-  args.insert(args.begin(), "gravelsprint");
-  Parsed p;
-  CLI::App app;
-  addGameOptions(app, p.options);
-  std::ostringstream out;
-  std::ostringstream err;
-  p.status = cli::parse(app, gameManual(), static_cast<int>(args.size()), args.data(), out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+  return parseCommandLine<GameOptions>("gravelsprint", addGameOptions, gameManual(),
+                                       std::move(args));
 }
 
 TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
@@ -52,6 +41,10 @@ TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
       {{"--fullscreen"}, true, 0, false, 100, ""},
       {{"--scale", "3"}, false, 3, false, 100, ""},
       {{"--scale=2", "--fullscreen"}, true, 2, false, 100, ""},
+      // The last of the two counts, so an alias holding one can be overridden by the other.
+      {{"--fullscreen", "--window"}, false, 0, false, 100, ""},
+      {{"--window", "--fullscreen"}, true, 0, false, 100, ""},
+      {{"--fullscreen", "--window", "--fullscreen"}, true, 0, false, 100, ""},
       // Too large to hold is as large as can be; the host caps it to the screen.
       {{"--scale", "99999999999"}, false, 2147483647, false, 100, ""},
       {{"--mute"}, false, 0, true, 100, ""},

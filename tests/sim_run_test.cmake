@@ -160,7 +160,6 @@ set(damage
     "not|echo 6 n >BAD|is not a GRAVELSPRINT recording"
     "empty|: >BAD|is empty"
     "cut_header|head -c 12 ${rec} >BAD|truncated inside its header"
-    "cut_block|head -c ${cut} ${rec} >BAD|truncated: it ends inside a block"
     "corrupt|cp ${rec} BAD && dd if=${rec} of=BAD bs=1 count=1 seek=${middle} conv=notrunc 2>/dev/null|is corrupt")
 foreach(entry IN LISTS damage)
   string(REPLACE "|" ";" entry "${entry}")
@@ -175,6 +174,18 @@ foreach(entry IN LISTS damage)
   expect("last_error MATCHES \"${message}\"" "recording ${name}: ${last_error}")
   expect("NOT EXISTS ${WORK}/bad.trace" "recording ${name}: a trace was left")
 endforeach()
+
+# A copy cut short inside a block (a partial download) replays its whole blocks, as the file cut
+# at the last of them does, and says where it ends.
+execute_process(COMMAND sh -c "head -c ${cut} ${rec} >${WORK}/cut_block.rec")
+execute_process(COMMAND ${SIM} --replay ${WORK}/cut_block.rec --trace ${WORK}/cut_block.trace
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+expect("status EQUAL 0" "a recording cut inside a block: status ${status}: ${err}")
+expect("err MATCHES \"^gravelsprint-sim: [^\n]*cut_block.rec ends where its session was cut off, [0-9]+ bytes into block [0-9]+ at byte [0-9]+, which is left out; replayed the [0-9]+[.][0-9][0-9] s it holds\n$\""
+       "a recording cut inside a block: ${err}")
+file(READ ${WORK}/cut_block.trace cut_trace)
+string(LENGTH "${cut_trace}" cut_length)
+expect("cut_length GREATER 1000" "a recording cut inside a block replayed ${cut_length} bytes of trace")
 
 # --- The inputs, as a careful user tries them ---
 file(WRITE ${WORK}/k2 "1.0 e\n")
@@ -218,19 +229,24 @@ expect_refused("an endless line" --keys /dev/zero)
 expect("last_error MATCHES \"line 1 .*longer than 4096 characters\""
        "an endless line: ${last_error}")
 
-# A run that fails half-way (a picture that cannot be written) leaves neither its trace nor its
-# pictures, and an older trace of that name stays as it was.
+# A picture's name taken already is refused before the run, which then leaves everything as it
+# was; a run that fails at its end (a trace that a full disk does not take) leaves neither its
+# other outputs nor its pictures, and an older file of that name stays as it was.
 file(WRITE ${WORK}/kept.trace "an older trace\n")
 file(MAKE_DIRECTORY ${WORK}/blocked/000002.png)
 file(WRITE ${WORK}/blocked/000002.png/mine "not the simulator's\n")
-execute_process(COMMAND ${SIM} --keys ${WORK}/race.keys --until 5 --trace ${WORK}/kept.trace
-                        --frames ${WORK}/blocked --gif ${WORK}/failed.gif
+expect_refused("a picture's name taken" --keys ${WORK}/race.keys --until 5 --trace ${WORK}/kept.trace
+               --frames ${WORK}/blocked --gif ${WORK}/failed.gif)
+expect("last_error MATCHES \"already holds 000002.png\"" "a picture's name taken: ${last_error}")
+execute_process(COMMAND ${SIM} --keys ${WORK}/race.keys --until 5 --trace /dev/full
+                        --record ${WORK}/kept.trace --frames ${WORK}/fresh --gif ${WORK}/failed.gif
                 RESULT_VARIABLE status ERROR_VARIABLE err)
-expect("status EQUAL 1" "a run whose pictures cannot be written: status ${status}")
+expect("status EQUAL 1" "a run whose trace cannot be written: status ${status}: ${err}")
 file(READ ${WORK}/kept.trace kept)
-expect("kept STREQUAL \"an older trace\n\"" "the older trace was changed: ${kept}")
-expect("NOT EXISTS ${WORK}/blocked/000001.png" "the failed run's first picture was left")
-expect("EXISTS ${WORK}/blocked/000002.png/mine" "the failed run took away what was not its own")
+expect("kept STREQUAL \"an older trace\n\"" "the older file was changed: ${kept}")
+expect("NOT EXISTS ${WORK}/blocked/000001.png" "the refused run wrote a picture")
+expect("NOT EXISTS ${WORK}/fresh" "the failed run's pictures were left")
+expect("EXISTS ${WORK}/blocked/000002.png/mine" "the run took away what was not its own")
 expect("NOT EXISTS ${WORK}/failed.gif" "the failed run's GIF was left")
 file(GLOB partial ${WORK}/.*partial ${WORK}/blocked/.*partial)
 expect("partial STREQUAL \"\"" "temporary files were left: ${partial}")

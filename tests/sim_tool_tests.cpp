@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/game_flow.h"
 #include "platform/services.h"
 #include "platform/sound_keys.h"
+#include "programs/gravelsprint-sim/png_image.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
 #include "race/race_state.h"
@@ -412,3 +414,15 @@ TEST(TraceFormat, FloatsPrintAsTheGeneralPrinterPrintsThem) {
 
 }  // namespace
 }  // namespace gs
+
+// A picture that does not all reach the disk is a failure, and a picture is only ever a new file.
+TEST(Pictures, AFullDiskOrAFileThereFailsThePicture) {
+  const gs::RgbImage image = gs::pageToImage(gs::Page{}, gs::Palette{});
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(gs::writePng(full, image));
+  std::fclose(full);
+  std::string error;
+  EXPECT_FALSE(gs::writeNewPng("/dev/null", image, error));
+  EXPECT_EQ(error, std::strerror(EEXIST));
+}

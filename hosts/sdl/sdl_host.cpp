@@ -13,14 +13,14 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/display.h"
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
 #include "hostkit/pause_host.h"
 #include "hostkit/picture_png.h"
+#include "hostkit/view_layout.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/x11_window.h"
-#include "hostkit/view_layout.h"
+#include "platform/display.h"
 
 namespace gs {
 
@@ -96,6 +96,22 @@ bool openGlOnTheCpu(SDL_Renderer* renderer) {
 
 std::string sdlError(std::string_view what) {
   return std::string(what) + ": " + SDL_GetError();
+}
+
+// Why no window could open: the displays the environment names could not be opened, or it
+// names none. Said in the player's terms, so that a DISPLAY left over from another session shows.
+std::string noDisplay(std::string_view detail) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += std::string(named.empty() ? "" : ", nor ") + "the display '" + value + "' named in " +
+             variable;
+  }
+  if (named.empty())
+    return "no display found (" + std::string(detail) + "); run the game from a desktop session";
+  return "cannot open " + named + " (" + std::string(detail) +
+         "); run the game from a desktop session";
 }
 
 // True when `name` is one of the drivers in a comma-separated SDL_VIDEODRIVER value.
@@ -218,6 +234,8 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  // The mixer shows the stream under this name too, not as SDL's "Audio Stream".
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kTitle);
   // SDL's own log (its disk audio writer announces itself there, for one) is SDL's chatter;
   // what matters reaches the player in our own words.
   SDL_LogSetOutputFunction([](void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
@@ -225,8 +243,7 @@ void SdlHost::openWindow() {
                            nullptr);
   waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
                                                 "wl_log_set_handler_client", &quietWayland);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw SdlStartFailure{sdlError("no display to open a window on"), 1};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlStartFailure{noDisplay(SDL_GetError()), 1};
   videoUp_ = true;
   endQuietlyWhenX11DisplayIsLost();
 
@@ -235,9 +252,8 @@ void SdlHost::openWindow() {
   const std::string_view name = driver != nullptr ? driver : "";
   if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
       !driverAskedFor(SDL_getenv("SDL_VIDEODRIVER"), name)) {
-    throw SdlStartFailure{"no display found (only SDL's invisible '" + std::string(name) +
-                              "' driver is available); run the game from a desktop session",
-                          1};
+    throw SdlStartFailure{
+        noDisplay("only SDL's invisible '" + std::string(name) + "' driver is available"), 1};
   }
 
   SDL_Rect usable{0, 0, kWindowUnitWidth, kWindowUnitHeight};
@@ -351,13 +367,27 @@ void SdlHost::audioCallback(void* audio, std::uint8_t* stream, int bytes) {
   std::span<float> out(reinterpret_cast<float*>(stream),
                        static_cast<std::size_t>(bytes) / sizeof(float));
   a.synth.render(out);
-  const double t = static_cast<double>(SDL_GetPerformanceCounter() - a.originCounter) / a.counterHz;
+  const double t = secondsSince(a.originCounter, SDL_GetPerformanceCounter(), a.counterHz);
   const std::int64_t jump = a.clock.observe(t, a.synth.earliestStart());
   if (jump != 0) a.synth.shiftQueued(jump);
 }
 
+double secondsSince(std::uint64_t origin, std::uint64_t counter, double hz) {
+  if (counter <= origin) return 0.0;
+  return static_cast<double>(counter - origin) / hz;
+}
+
 double SdlHost::now() {
-  return static_cast<double>(SDL_GetPerformanceCounter() - originCounter_) / counterHz_;
+  lastNow_ =
+      std::max(lastNow_, secondsSince(originCounter_, SDL_GetPerformanceCounter(), counterHz_));
+  return lastNow_;
+}
+
+void SdlHost::askToQuit() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 void SdlHost::waitUntil(double t, bool endOnKey) {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
 #include "hostkit/page_pixels.h"
-#include "hosts/sdl/sdl_pads.h"
 #include "hostkit/tone_clock.h"
 #include "hostkit/tone_synth.h"
 #include "hostkit/view_layout.h"
+#include "hosts/sdl/sdl_pads.h"
+#include "platform/host.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -39,6 +39,10 @@ struct SdlHostSettings {
 };
 
 // The host could not start: what to tell the player, and the exit status.
+// Seconds from origin to counter at hz counts a second; 0 for a counter that reads before the
+// origin (a clock that stepped back), never a wrapped-around count.
+double secondsSince(std::uint64_t origin, std::uint64_t counter, double hz);
+
 struct SdlStartFailure {
   std::string message;
   int exitStatus = 1;
@@ -52,6 +56,7 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
+  // Never goes back, even where the counter under it does.
   double now() override;
   double timeOfDayAtStart() override { return timeOfDayAtStart_; }
   void waitUntil(double t, bool endOnKey) override;
@@ -59,6 +64,9 @@ class SdlHost final : public Host {
   void present(const Page& visible, const Palette& palette) override;
   void startTone(float freqHz, double startTime, double durationSeconds) override;
   bool quitRequested() override;
+  // Asks the game to end as a closed window does; safe from any thread, and a no-op while no
+  // window is open.
+  static void askToQuit();
 
   // F12 hands the picture on the screen to taker, with the multiple of 320x240 the window shows
   // it at; the program saves it.
@@ -99,6 +107,7 @@ class SdlHost final : public Host {
   static void audioCallback(void* audio, std::uint8_t* stream, int bytes);
 
   std::uint64_t originCounter_ = 0;
+  double lastNow_ = 0.0;
   double counterHz_ = 1.0;
   double timeOfDayAtStart_ = 0.0;
   SdlHostSettings settings_;

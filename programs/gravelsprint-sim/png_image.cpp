@@ -1,9 +1,12 @@
 #include "programs/gravelsprint-sim/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace gs {
 
@@ -25,9 +28,7 @@ RgbImage pageToImage(const Page& page, const Palette& palette, int scale) {
   return img;
 }
 
-bool writePng(const std::string& path, const RgbImage& image) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) return false;
+bool writePng(std::FILE* file, const RgbImage& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -35,7 +36,7 @@ bool writePng(const std::string& path, const RgbImage& image) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -45,7 +46,35 @@ bool writePng(const std::string& path, const RgbImage& image) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
+bool writePng(const std::string& path, const RgbImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = writePng(file, image);
+  return std::fclose(file) == 0 && written;
+}
+
+bool writeNewPng(const std::string& path, const RgbImage& image, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  errno = 0;
+  const bool written = writePng(file, image);
+  const int writeErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  error = std::strerror(written ? errno : (writeErrno != 0 ? writeErrno : EIO));
+  return false;
 }
 
 }  // namespace gs

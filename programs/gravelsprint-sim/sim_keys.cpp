@@ -151,26 +151,4 @@ KeyScript parseKeyScript(std::istream& in, std::size_t maxEvents) {
   return script;
 }
 
-std::string printable(std::string_view text, std::size_t maxChars) {
-  std::string out;
-  std::size_t shown = 0;
-  for (const char ch : text) {
-    if (shown == maxChars) {
-      out += "...";
-      break;
-    }
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= ' ' && c < 127) {
-      out.push_back(ch);
-    } else {
-      constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\x";
-      out.push_back(kHex[c >> 4U]);
-      out.push_back(kHex[c & 0x0FU]);
-    }
-    ++shown;
-  }
-  return out;
-}
-
 }  // namespace gs

@@ -12,6 +12,7 @@
 
 #include "hosts/sim/sim_host.h"
 #include "platform/host.h"
+#include "programs/shared/file_names.h"
 #include "session/key_names.h"
 
 namespace gs {
@@ -41,9 +42,5 @@ struct KeyScript {
 };
 
 KeyScript parseKeyScript(std::istream& in, std::size_t maxEvents = kMaxScriptEvents);
-
-// Text from outside fit for a one-line message: at most maxChars characters, every byte that is
-// not printable ASCII as \xNN (no escape sequence reaches the terminal), "..." when cut.
-std::string printable(std::string_view text, std::size_t maxChars = 80);
 
 }  // namespace gs

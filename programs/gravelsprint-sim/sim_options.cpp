@@ -1,6 +1,17 @@
 #include "programs/gravelsprint-sim/sim_options.h"
 
+#include <limits>
+
+#include "programs/gravelsprint-sim/gif_clip.h"
+
 namespace gs {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+
+}  // namespace
 
 const cli::Manual& simManual() {
   static const cli::Manual manual{
@@ -47,8 +58,9 @@ const cli::Manual& simManual() {
               {"A recording holds every result the game received from the machine: the clock's "
                "readings, the key events, the quit requests and the time of day at start-up. "
                "--replay plays it again and the trace is the one the recorded session wrote, "
-               "event for event; a file whose session was cut off (the program killed) replays "
-               "up to where it ends. docs/recording-format.md describes the bytes.",
+               "event for event; a file whose session was cut off (the program killed, a copy "
+               "cut short) replays up to its last whole block, with one line saying where it "
+               "ends. docs/recording-format.md describes the bytes.",
                "",
                "--gif writes the pictures as they were shown, each held as long as the game held "
                "it, in the 16 colours and at the screen's 4:3 shape; --from and --to choose a "
@@ -81,44 +93,61 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
   app.add_option("--keys", o.keysPath,
                  "the key script: 'TIME KEY', 'TIME KEY xN DT' or 'TIME hold KEY SECONDS' a "
                  "line, # comments")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(cli::inputFile());
   auto* replay = app.add_option("--replay", o.replayPath,
                                 "replay the session recorded in FILE, by gravelsprint --record "
                                 "or by --record here")
-                     ->type_name("FILE");
+                     ->type_name("FILE")
+                     ->check(cli::inputFile());
   auto* keyRepeat = cli::addKeyRepeatOption(app, o.keyRepeat);
   auto* keyMap = cli::addKeyMapOption(app, o.keyMaps);
   auto* startTime =
       app.add_option("--start-time", o.startTimeSeconds,
                      "the time of day at start-up, seconds since midnight, 0 to below 86400 "
                      "(default 0); it seeds the random numbers, so it picks the race")
-          ->type_name("SECONDS");
+          ->type_name("SECONDS")
+          ->check(cli::seconds(0.0, kSecondsPerDay));
   app.add_option("--until", o.untilSeconds,
                  "stop at this virtual time (default 600; a replay runs to its end)")
-      ->type_name("SECONDS");
+      ->type_name("SECONDS")
+      ->check(cli::seconds(0.0, kNoLimit));
   cli::addTraceOption(app, o.tracePath);
   auto* frames = app.add_option("--frames", o.framesDir,
                                 "write the picture after every page copy to DIR as a PNG named "
-                                "by copy number (000001.png, ...)")
-                     ->type_name("DIR");
+                                "by copy number (000001.png, ...), each a new file")
+                     ->type_name("DIR")
+                     ->check(cli::outputFolder());
   app.add_option("--frames-every", o.framesEvery, "keep every K-th picture (default 1)")
       ->type_name("K")
+      ->transform(cli::wholeNumber(1, std::numeric_limits<int>::max()))
       ->needs(frames);
   auto* gif = app.add_option("--gif", o.gifPath,
                              "write the pictures as shown to FILE, an animated GIF of 320x240")
-                  ->type_name("FILE");
+                  ->type_name("FILE")
+                  ->check(cli::outputFile());
   app.add_option("--gif-scale", o.gifScale, "the GIF at N times 320x240, 1 to 8 (default 1)")
       ->type_name("N")
+      ->transform(cli::wholeNumber(1, GifClip::kMaxScale))
       ->needs(gif);
   app.add_option("--from", o.gifFrom, "the GIF from this second of the session (default 0)")
       ->type_name("SECONDS")
+      ->check(cli::seconds(0.0, kNoLimit))
       ->needs(gif);
-  app.add_option("--to", o.gifTo, "the GIF up to this second of the session (default: the end)")
-      ->type_name("SECONDS")
-      ->needs(gif);
+  auto* to =
+      app.add_option("--to", o.gifTo, "the GIF up to this second of the session (default: the end)")
+          ->type_name("SECONDS")
+          ->check(cli::seconds(0.0, kNoLimit))
+          ->needs(gif);
   app.add_option("--record", o.recordPath,
                  "record the session to FILE, as gravelsprint --record does")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(cli::outputFile());
+  // Each value is checked on its own above; this one is about two of them.
+  app.callback([&o, to] {
+    if (to->count() > 0 && !(o.gifTo > o.gifFrom))
+      throw CLI::ValidationError("--to", "'" + to->as<std::string>() + "' is not after --from");
+  });
   // A recording brings its own keys, key repeat and time of day.
   replay->excludes(app.get_option("--keys"))
       ->excludes(keyRepeat)

@@ -1,88 +1,82 @@
 #include "programs/gravelsprint-sim/sim_outputs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "programs/shared/file_names.h"
+#include "programs/shared/output_files.h"
 
 namespace gs {
 
 namespace fs = std::filesystem;
 
-StagedFile::~StagedFile() {
-  discard();
+namespace {
+
+// The copy a picture's file name stands for, or 0 for a name no picture has.
+int frameNumber(const std::string& name) {
+  constexpr std::string_view kSuffix = ".png";
+  if (name.size() < 6 + kSuffix.size() || !name.ends_with(kSuffix)) return 0;
+  const std::string digits = name.substr(0, name.size() - kSuffix.size());
+  if (digits.size() > 9) return 0;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return frameName(n) == name ? n : 0;
 }
 
-bool StagedFile::begin(const std::string& path, std::string& error) {
-  discard();
-  path_ = path;
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    error = "is a directory";
-    return false;
-  }
-  // A link is written through, not replaced: /dev/stdout is one.
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    direct_ = true;
-    return true;
-  }
-  const fs::path target(path);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_ = (dir / ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                    std::to_string(attempt) + ".partial"))
-                .string();
-    // 0666 less the umask, as the file would have had if written directly.
-    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      pending_ = true;
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  error = std::strerror(errno);
-  temp_.clear();
-  return false;
+bool wouldWrite(const std::string& name, int every) {
+  const int n = frameNumber(name);
+  return n > 0 && every > 0 && n % every == 0;
 }
 
-bool StagedFile::commit(std::string& error) {
-  if (direct_ || !pending_) return true;
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
-    error = std::strerror(errno);
-    discard();
-    return false;
-  }
-  pending_ = false;
-  return true;
+}  // namespace
+
+std::string frameName(int n) {
+  std::array<char, 16> name{};
+  std::snprintf(name.data(), name.size(), "%06d.png", n);
+  return name.data();
 }
 
-void StagedFile::discard() {
-  if (pending_) std::remove(temp_.c_str());
-  pending_ = false;
-}
-
-bool FramesFolder::prepare(const std::string& dir, std::string& error) {
+bool FramesFolder::prepare(const std::string& dir, int every,
+                           const std::vector<std::string>& others, std::string& error) {
   dir_ = dir;
   std::error_code ec;
+  // Another file of the run where a picture would go.
+  for (const std::string& other : others) {
+    const fs::path p(other);
+    if (!other.empty() && wouldWrite(p.filename().string(), every) &&
+        sameFile(fs::path(p.has_parent_path() ? p.parent_path() : fs::path(".")).string(), dir)) {
+      error = "a picture would be written over " + shownName(other);
+      dir_.clear();
+      return false;
+    }
+  }
   // The outermost missing folder, which a failed run takes away again.
   fs::path missing;
-  for (fs::path p = fs::absolute(dir, ec); !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+  for (fs::path p = fs::absolute(dir, ec); !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+       p = p.parent_path()) {
     missing = p;
     if (p == p.parent_path()) break;
   }
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
     error = ec ? ec.message() : "not a folder";
+    dir_.clear();
     return false;
   }
   made_ = missing.string();
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (wouldWrite(name, every)) {
+      error = "it already holds " + shownName(name) + ", which a picture would replace";
+      discard(0, 1);
+      return false;
+    }
+  }
   StagedFile probe;
   if (!probe.begin((fs::path(dir) / "probe").string(), error)) {
     discard(0, 1);
@@ -99,9 +93,7 @@ void FramesFolder::discard(int copies, int every) {
     return;
   }
   for (int n = every; n <= copies && every > 0; n += every) {
-    std::array<char, 16> name{};
-    std::snprintf(name.data(), name.size(), "%06d.png", n);
-    const fs::path picture = fs::path(dir_) / name.data();
+    const fs::path picture = fs::path(dir_) / frameName(n);
     if (fs::is_regular_file(fs::symlink_status(picture, ec))) fs::remove(picture, ec);
   }
 }

@@ -1,42 +1,22 @@
 #pragma once
-// The simulator's output files, made so that a failed run leaves nothing half-written: each file
-// is written under a temporary name beside it and renamed into place only when the run succeeds
-// (an older file of that name stays as it was until then); the pictures of a failed run are
-// removed again.
+// The simulator's pictures: one new PNG per page copy in a folder, made so that a failed run
+// leaves nothing of its own behind and no run ever writes over a file that was there.
 
 #include <string>
+#include <vector>
 
 namespace gs {
 
-class StagedFile {
- public:
-  StagedFile() = default;
-  StagedFile(const StagedFile&) = delete;
-  StagedFile& operator=(const StagedFile&) = delete;
-  // Removes the temporary file unless it was committed.
-  ~StagedFile();
-
-  // Makes the temporary file, which shows that the folder takes files. A path that names
-  // something other than a plain file (a link such as /dev/stdout, a pipe, a device) is written
-  // directly.
-  bool begin(const std::string& path, std::string& error);
-  // Where the run writes.
-  const std::string& writePath() const { return direct_ ? path_ : temp_; }
-  const std::string& path() const { return path_; }
-  bool commit(std::string& error);
-  void discard();
-
- private:
-  std::string path_;
-  std::string temp_;
-  bool direct_ = false;
-  bool pending_ = false;
-};
+// "000012.png": the name of the picture of copy n.
+std::string frameName(int n);
 
 class FramesFolder {
  public:
-  // Makes the folder if it is missing and checks that it takes files.
-  bool prepare(const std::string& dir, std::string& error);
+  // Makes the folder if it is missing and checks that it takes files, and that no file there
+  // (nor any of others, the run's other outputs) has the name of a picture the run may write,
+  // every-th copies: each picture is a new file. False with the reason in error.
+  bool prepare(const std::string& dir, int every, const std::vector<std::string>& others,
+               std::string& error);
   // Removes the pictures of copies every, 2 * every, ... up to copies, and the folder when this
   // run made it.
   void discard(int copies, int every);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "programs/gravelsprint-sim/png_image.h"
+#include "programs/shared/file_names.h"
 
 namespace gs {
 
@@ -18,9 +19,12 @@ void SimRecorder::pageCopied(int n, const Page& visible, int bg, double t) {
     std::array<char, 16> name{};
     std::snprintf(name.data(), name.size(), "%06d.png", n);
     const std::string path = (std::filesystem::path(options_.framesDir) / name.data()).string();
-    if (!writePng(path, pageToImage(visible, host_.shownPalette()))) {
-      failure_ = "cannot write " + path;
+    std::string error;
+    if (!writeNewPng(path, pageToImage(visible, host_.shownPalette()), error)) {
+      failure_ = "cannot write " + shownName(path) + ": " + error;
       host_.requestQuit();
+    } else {
+      lastFrame_ = n;
     }
   }
 }

@@ -27,11 +27,14 @@ class SimRecorder final : public TraceWriter {
 
   // Set when a picture could not be written; the run is then stopped.
   const std::string& failure() const { return failure_; }
+  // The copy whose picture was written last, 0 before the first.
+  int lastFrame() const { return lastFrame_; }
 
  private:
   SimHost& host_;
   RecorderOptions options_;
   std::string failure_;
+  int lastFrame_ = 0;
 };
 
 }  // namespace gs

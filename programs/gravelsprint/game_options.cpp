@@ -69,7 +69,9 @@ const cli::Manual& gameManual() {
               {"--record writes down everything the game receives from the machine as it "
                "plays: the clock, the keys, a closed window, the time of day it started at. "
                "The file is written as the game goes, so a session cut short by a crash keeps "
-               "what was played. --replay shows such a session again in the window at its own "
+               "what was played; a full disk is told at once, the file keeps what was played "
+               "until then (the game then exits with status 1) and the game goes on. A copy cut "
+               "short replays up to its last whole half second. --replay shows such a session again in the window at its own "
                "pace, with its sound, exactly as it went; gravelsprint-sim --replay runs it far "
                "faster than real time and writes its trace, its pictures or an animated GIF. "
                "A trace written with --trace while recording is the trace of the replay."},
@@ -79,7 +81,9 @@ const cli::Manual& gameManual() {
               "Exit status",
               {},
               {
-                  {"0", "the game ended normally: e on a menu, or the window was closed"},
+                  {"0",
+                   "the game ended normally: e on a menu, the window closed, Ctrl+C in its "
+                   "terminal, a hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
@@ -105,10 +109,15 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                                   "by default; the command line wins over the file")
                        ->type_name("FILE");
   app.add_flag("--no-config", options.noSettings, "read no settings file")->excludes(settings);
-  auto* window = app.add_flag("--window")->description("start in a window (the default)");
-  app.add_flag("--fullscreen", options.fullscreen,
-               "start full screen; F11 or Alt+Enter still toggles")
-      ->excludes(window);
+  // The one given last counts, as for every other option, so that an alias holding one can be
+  // overridden by the other: each takes effect where it stands on the command line.
+  app.add_flag_callback(
+         "--window", [&options] { options.fullscreen = false; }, "start in a window (the default)")
+      ->trigger_on_parse();
+  app.add_flag_callback(
+         "--fullscreen", [&options] { options.fullscreen = true; },
+         "start full screen; F11 or Alt+Enter still toggles")
+      ->trigger_on_parse();
   app.add_option("--scale", options.scale,
                  "start in a window N times 320x240, the picture's shape kept; a window larger "
                  "than the screen is made as large as fits")
@@ -156,12 +165,14 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
           ""));
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
-                     ->type_name("FILE");
+                     ->type_name("FILE")
+                     ->check(cli::outputFile());
   app.add_option("--replay", options.replayPath,
                  "show the session recorded in FILE at its own pace, with its sound, to study: "
                  "Space pauses, . steps, Left and Right jump 5 s, [ and ] halve and double the "
                  "speed; Esc or closing the window ends it")
       ->type_name("FILE")
+      ->check(cli::inputFile())
       ->excludes(record)
       // A recording brings the key repeat it was played with, and the keys the game got.
       ->excludes(keyRepeat)

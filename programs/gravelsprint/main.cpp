@@ -1,36 +1,38 @@
 // GRAVELSPRINT on the real machine.
 
-#include <cerrno>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "app/game_flow.h"
 #include "hostkit/key_map.h"
-#include "hostkit/pause_host.h"
 #include "hostkit/picture_png.h"
-#include "hostkit/replay_study.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
-#include "platform/services.h"
 #include "programs/gravelsprint/game_options.h"
 #include "programs/gravelsprint/game_settings.h"
 #include "programs/shared/file_names.h"
+#include "programs/shared/output_files.h"
 #include "programs/shared/picture_files.h"
-#include "race/race_state.h"
+#include "programs/shared/signal_watch.h"
 #include "session/recording_file.h"
-#include "session/recording_hosts.h"
+#include "session/run_session.h"
 #include "session/trace.h"
 
 namespace {
+
+namespace cli = gs::cli;
+
+int say(int status, const std::string& message) {
+  std::fprintf(stderr, "gravelsprint: %s\n", message.c_str());
+  return status;
+}
 
 gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   gs::SdlHostSettings s;
@@ -48,155 +50,165 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   return s;
 }
 
-// The game on the window, as the options ask: played (and recorded), or replayed. Returns the
-// exit status.
-int play(gs::SdlHost& host, gs::TraceWriter& trace, const gs::GameOptions& options,
-         const gs::KeyRepeat& keyRepeat, gs::FileSink& recordSink,
-         std::optional<gs::RecordingReader>& recording) {
-  // The Pause key sits above the recording, so a replay pauses where the session did.
-  const auto showPaused = [&host](bool paused) { host.showPaused(paused); };
-  if (recording) {
-    // To be studied: a jump back plays the session again from its start, unseen up to the
-    // point jumped to; the trace is of the first run only.
-    const gs::RecordingReader whole = *recording;
-    gs::StudyState state;
-    gs::TraceWriter noTrace(nullptr);
-    double showFrom = 0.0;
-    bool ranOut = false;
-    for (int run = 0;; ++run) {
-      *recording = whole;
-      gs::SilentOutlet silent;
-      gs::ReplayHost replay(*recording, silent);
-      gs::StudyHost study(replay, host, state, showFrom,
-                          [&host](const std::string& note) { host.setTitleNote(note); });
-      gs::PauseHost pause(study, showPaused);
-      gs::TraceWriter& traced = run == 0 ? trace : noTrace;
-      gs::Services dos(pause, traced, *gs::parseKeyRepeat(recording->header().keyRepeat));
-      gs::gameFlow(dos, traced);
-      ranOut = replay.ranOut();
-      if (!study.restartAt() || !recording->failure().empty()) break;
-      showFrom = *study.restartAt();
-    }
-    if (!recording->failure().empty()) {
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(),
-                   recording->failure().c_str());
-      return gs::cli::kExitBadUsage;
-    }
-    if (ranOut)
-      std::fprintf(stderr,
-                   "gravelsprint: %s ends where its session was cut off; replayed all it holds\n",
-                   options.replayPath.c_str());
-    return gs::cli::kExitOk;
+// What the command line asks for, checked before the window: a file that cannot be written or
+// read is a bad command line, found before anything opens, and nothing is made or emptied yet,
+// so that a refused command line leaves every file as it was.
+struct Request {
+  gs::GameOptions options;
+  std::optional<gs::RecordingReader> recording;
+};
+
+std::optional<int> checkFiles(Request& r) {
+  const gs::GameOptions& o = r.options;
+  const std::vector<cli::FileOption> inputs = {{"--replay", o.replayPath}};
+  const std::vector<cli::FileOption> outputs = {{"--trace", o.tracePath},
+                                                {"--record", o.recordPath}};
+  if (const auto clash = cli::overwrittenFile(inputs, outputs, gs::shownName))
+    return say(cli::kExitBadUsage, *clash + " (see --help)");
+  if (!o.replayPath.empty()) {
+    std::string error;
+    r.recording = gs::openRecordingFile(o.replayPath, error);
+    if (!r.recording) return say(cli::kExitBadUsage, gs::printable(error, 300));
   }
-  // The player's own keys, below the recording, so that it holds what the game got.
-  gs::KeyMap keyMap;
-  for (const std::string& m : options.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
-  gs::KeyMapHost mapped(host, keyMap);
-  if (!options.recordPath.empty()) {
-    gs::RecordingWriter writer(
-        recordSink, gs::RecordingHeader{gs::kRecordingFormatVersion, std::string(gs::gameVersion()),
-                                        gs::keyRepeatName(keyRepeat)});
-    gs::RecordingHost recorder(mapped, writer);
-    gs::PauseHost pause(recorder, showPaused);
-    gs::Services dos(pause, trace, keyRepeat);
-    gs::gameFlow(dos, trace);
-    writer.finish();
-    if (!writer.ok() || !recordSink.close()) {
-      std::fprintf(stderr, "gravelsprint: writing the recording %s failed\n",
-                   options.recordPath.c_str());
-      return gs::cli::kExitFailed;
-    }
-    return gs::cli::kExitOk;
-  }
-  gs::PauseHost pause(mapped, showPaused);
-  gs::Services dos(pause, trace, keyRepeat);
-  gs::gameFlow(dos, trace);
-  return gs::cli::kExitOk;
+  std::string error;
+  if (!o.tracePath.empty() && !gs::StagedFile::check(o.tracePath, error))
+    return say(cli::kExitBadUsage,
+               "cannot write the trace file " + gs::shownName(o.tracePath) + " (see --help)");
+  if (!o.recordPath.empty() && !gs::StagedFile::check(o.recordPath, error))
+    return say(cli::kExitBadUsage, "cannot write the recording " + gs::shownName(o.recordPath) +
+                                       ": " + error + " (see --help)");
+  return std::nullopt;
 }
 
-// Whether path can be written, found without emptying it; a file made only to find out is
-// removed again. The reason in error when it cannot.
-bool canWrite(const std::string& path, std::string& error) {
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) {
-    error = std::strerror(errno);
-    return false;
+// The files of a session whose window is open: the trace (watched as it grows when its name is
+// new; an older one is replaced only by a session that ended well) and the recording (written
+// as the game goes, each half second of play at once, so a crash keeps what was played).
+struct SessionFiles {
+  gs::StagedFile traceFile;
+  std::ofstream trace;
+  gs::FileSink record;
+
+  std::optional<int> open(const gs::GameOptions& o) {
+    std::string error;
+    if (!o.tracePath.empty()) {
+      if (traceFile.begin(o.tracePath, error, true))
+        trace.open(traceFile.writePath(), std::ios::binary | std::ios::trunc);
+      if (!trace.is_open())
+        return say(cli::kExitBadUsage,
+                   "cannot write the trace file " + gs::shownName(o.tracePath) + " (see --help)");
+    }
+    if (!o.recordPath.empty() && !record.open(o.recordPath, error))
+      return say(cli::kExitBadUsage, "cannot write the recording " + gs::shownName(o.recordPath) +
+                                         ": " + error + " (see --help)");
+    return std::nullopt;
   }
-  std::fclose(f);
-  if (!existed) std::filesystem::remove(path, ec);
-  return true;
+
+  // The trace put in place, unless the session is not to keep it.
+  int close(const gs::GameOptions& o, bool keepTrace, int status) {
+    if (o.tracePath.empty()) return status;
+    trace.close();
+    std::string error;
+    if (!keepTrace) {
+      traceFile.discard();
+      return status;
+    }
+    if (!trace || !traceFile.commit(error)) {
+      traceFile.discard();
+      return say(cli::kExitFailed,
+                 "writing the trace file " + gs::shownName(o.tracePath) + " failed");
+    }
+    return status;
+  }
+};
+
+// The session in the open window, as the options ask: played (and recorded), or replayed.
+int playSession(gs::SdlHost& host, Request& r, SessionFiles& files) {
+  const gs::GameOptions& o = r.options;
+  gs::TraceWriter trace(o.tracePath.empty() ? nullptr : &files.trace);
+  gs::SessionPlan plan;
+  // To be studied: a jump back plays the session again from its start, unseen up to the point
+  // jumped to; the trace is of the first run only.
+  std::optional<gs::RecordingReader> whole;
+  gs::StudyState study;
+  if (r.recording) {
+    whole = *r.recording;
+    plan.replay = &*r.recording;
+    plan.replayName = gs::shownName(o.replayPath);
+    plan.study = &study;
+    plan.studyTold = [&host](const std::string& note) { host.setTitleNote(note); };
+  }
+  // The Pause key sits above the recording, so a replay pauses where the session did.
+  plan.paused = [&host](bool paused) { host.showPaused(paused); };
+  gs::KeyMap keyMap;
+  for (const std::string& m : o.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
+  plan.keyMap = &keyMap;
+  if (!o.recordPath.empty()) {
+    plan.record = &files.record;
+    // A full disk is told at once; the game plays on, and the file keeps its whole blocks.
+    plan.recordingStopped = [&](const gs::RecordingWriter& w) {
+      say(0, "the recording " + gs::shownName(o.recordPath) + " " +
+                 gs::recordingStoppedNote(w, files.record));
+    };
+  }
+  // The option's check has read it already.
+  plan.keyRepeat = gs::parseKeyRepeat(o.keyRepeat).value_or(gs::KeyRepeat{});
+  plan.serviceWatcher = &trace;
+  plan.gameWatcher = &trace;
+  gs::SessionOutcome outcome = gs::runSession(host, plan);
+  while (outcome.restartAt && outcome.end == gs::SessionEnd::Ended) {
+    *r.recording = *whole;
+    plan.studyFrom = *outcome.restartAt;
+    plan.serviceWatcher = nullptr;
+    plan.gameWatcher = nullptr;
+    outcome = gs::runSession(host, plan);
+  }
+
+  int status = cli::kExitOk;
+  if (!outcome.message.empty())
+    status = say(outcome.end == gs::SessionEnd::ReplayRefused ? cli::kExitBadUsage : status,
+                 outcome.message);
+  if (!o.recordPath.empty()) {
+    const bool closed = files.record.close();
+    // A write that failed during the session has been told already.
+    if (outcome.end == gs::SessionEnd::RecordingFailed)
+      status = cli::kExitFailed;
+    else if (!closed)
+      status = say(cli::kExitFailed, gs::recordingNotWritten(gs::shownName(o.recordPath)));
+  }
+  return files.close(o, outcome.end != gs::SessionEnd::ReplayRefused, status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  gs::GameOptions options;
+  gs::openStandardDescriptors();
+  Request r;
   const std::string settings =
       gs::defaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (const auto status =
-          gs::parseGameCommandLine(options, argc, argv, settings, std::cout, std::cerr))
+          gs::parseGameCommandLine(r.options, argc, argv, settings, std::cout, std::cerr))
     return *status;
-
-  // The files are checked before the window, so that a file that cannot be written or read is
-  // a bad command line, found before anything opens; and all of them before any output is made
-  // or emptied, so that a refused command line leaves every file as it was.
-  const std::vector<gs::cli::FileOption> inputs = {{"--replay", options.replayPath}};
-  const std::vector<gs::cli::FileOption> outputs = {{"--trace", options.tracePath},
-                                                    {"--record", options.recordPath}};
-  if (const auto clash =
-          gs::cli::overwrittenFile(inputs, outputs, [](const std::string& p) { return p; })) {
-    std::fprintf(stderr, "gravelsprint: %s (see --help)\n", clash->c_str());
-    return gs::cli::kExitBadUsage;
-  }
-  std::optional<gs::RecordingReader> recording;
-  if (!options.replayPath.empty()) {
-    std::string error;
-    recording = gs::openRecordingFile(options.replayPath, error);
-    if (!recording) {
-      std::fprintf(stderr, "gravelsprint: %s\n", error.c_str());
-      return gs::cli::kExitBadUsage;
-    }
-  }
-  const auto traceRefused = [&] {
-    std::fprintf(stderr, "gravelsprint: cannot write the trace file %s (see --help)\n",
-                 options.tracePath.c_str());
-    return gs::cli::kExitBadUsage;
-  };
-  const auto recordRefused = [&](const std::string& error) {
-    std::fprintf(stderr, "gravelsprint: cannot write the recording %s: %s (see --help)\n",
-                 options.recordPath.c_str(), error.c_str());
-    return gs::cli::kExitBadUsage;
-  };
-  std::string error;
-  if (!options.tracePath.empty() && !canWrite(options.tracePath, error)) return traceRefused();
-  if (!options.recordPath.empty() && !canWrite(options.recordPath, error))
-    return recordRefused(error);
-
-  std::ofstream traceFile;
-  if (!options.tracePath.empty()) {
-    traceFile.open(options.tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) return traceRefused();
-  }
-  // A recording is written as the game goes, each half second of play at once, so a crash
-  // keeps what was played.
-  gs::FileSink recordSink;
-  if (!options.recordPath.empty() && !recordSink.open(options.recordPath, error))
-    return recordRefused(error);
+  if (const auto refused = checkFiles(r)) return *refused;
 
   // Said once the command line has passed, so that a refused one stays one line.
-  if (recording)
-    if (const auto note = gs::otherGameVersion(recording->header()))
-      std::fprintf(stderr, "gravelsprint: %s %s\n", options.replayPath.c_str(), note->c_str());
+  if (r.recording)
+    if (const auto note = gs::otherGameVersion(r.recording->header()))
+      say(cli::kExitOk, gs::shownName(r.options.replayPath) + " " + *note);
 
-  int status = gs::cli::kExitOk;
+  // Hanging up, a terminal's quit and a plain kill end the game as Ctrl+C and a closed window
+  // do, between two of its steps, so the recording and the trace are whole. Watched before SDL
+  // starts any thread of its own, so that none of them is handed these signals.
+  std::atomic<bool> signalled = false;
+  const gs::SignalWatch watch({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, [&](int) {
+    signalled = true;
+    gs::SdlHost::askToQuit();
+  });
   try {
-    gs::SdlHost host(hostSettings(options));
+    gs::SdlHost host(hostSettings(r.options));
     // The folder is looked up at the first picture: most sessions take none.
     std::optional<std::string> pictureFolder;
     host.setPictureTaker([&](const gs::Page& page, const gs::Palette& palette, int multiple) {
-      if (!pictureFolder) pictureFolder = gs::picturesFolder(options.pictureDir);
+      if (!pictureFolder) pictureFolder = gs::picturesFolder(r.options.pictureDir);
       const std::time_t now = std::time(nullptr);
       std::tm local{};
       localtime_r(&now, &local);
@@ -206,28 +218,15 @@ int main(int argc, char** argv) {
       if (saved)
         std::printf("gravelsprint: the picture is saved as %s\n", saved->c_str());
       else
-        std::fprintf(stderr, "gravelsprint: cannot save the picture in %s: %s\n",
-                     pictureFolder->c_str(), why.c_str());
+        say(0, "cannot save the picture in " + *pictureFolder + ": " + why);
       std::fflush(stdout);
     });
-    gs::TraceWriter trace(options.tracePath.empty() ? nullptr : &traceFile);
-    // The option's check has read it already.
-    const gs::KeyRepeat keyRepeat = gs::parseKeyRepeat(options.keyRepeat).value_or(gs::KeyRepeat{});
-    status = play(host, trace, options, keyRepeat, recordSink, recording);
+    // A signal that came while the window was opening.
+    if (signalled) gs::SdlHost::askToQuit();
+    SessionFiles files;
+    if (const auto refused = files.open(r.options)) return *refused;
+    return playSession(host, r, files);
   } catch (const gs::SdlStartFailure& failure) {
-    std::fprintf(stderr, "gravelsprint: %s\n", failure.message.c_str());
-    // A window that never opened played nothing to keep.
-    if (!options.recordPath.empty() && recordSink.close() && recordSink.empty())
-      std::remove(options.recordPath.c_str());
-    return failure.exitStatus;
+    return say(failure.exitStatus, failure.message);
   }
-  if (!options.tracePath.empty()) {
-    traceFile.flush();
-    if (!traceFile) {
-      std::fprintf(stderr, "gravelsprint: writing the trace file %s failed\n",
-                   options.tracePath.c_str());
-      return gs::cli::kExitFailed;
-    }
-  }
-  return status;
 }

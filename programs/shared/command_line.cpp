@@ -1,13 +1,18 @@
 #include "programs/shared/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "hostkit/key_map.h"
 #include "platform/keyboard.h"
+#include "programs/shared/file_names.h"
+#include "session/recording.h"
 
 namespace gs::cli {
 
@@ -152,10 +157,17 @@ void roffParagraphs(std::ostream& out, const std::vector<std::string>& paragraph
   }
 }
 
+// The bounds of DELAY_MS,RATE_HZ as the help and the messages give them.
+std::string limits() {
+  const auto whole = [](double v) { return std::to_string(static_cast<long>(v)); };
+  return "DELAY_MS " + whole(kLeastRepeatDelayMs) + " to " + whole(kMostRepeatDelayMs) +
+         ", RATE_HZ above 0 and at most " + whole(kMostRepeatRateHz);
+}
+
 }  // namespace
 
 const std::string& version() {
-  static const std::string v = GS_VERSION;
+  static const std::string v(gameVersion());
   return v;
 }
 
@@ -178,7 +190,8 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path) {
       .add_option("--trace", path,
                   "write what the game does (screens, the keys it took, tones, pictures and race "
                   "frames) to FILE as JSON Lines, one event a line, with the time of each")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(outputFile());
 }
 
 CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
@@ -186,12 +199,13 @@ CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
       .add_option("--key-repeat", text,
                   "how a held key repeats: pc (after 500 ms, then 10.9 times a second, as the "
                   "PC's keyboard did; the default), system (as the desktop repeats it) or "
-                  "DELAY_MS,RATE_HZ")
+                  "DELAY_MS,RATE_HZ, the first repeat DELAY_MS ms after the press and then "
+                  "RATE_HZ a second (" +
+                      limits() + ")")
       ->type_name("HOW")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
-            return parseKeyRepeat(value) ? ""
-                                         : "'" + value + "' is not pc, system or DELAY_MS,RATE_HZ";
+            return parseKeyRepeat(value) ? "" : keyRepeatProblem(value);
           },
           ""));
 }
@@ -218,6 +232,10 @@ CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings) 
           ""));
 }
 
+std::string keyRepeatProblem(std::string_view value) {
+  return "'" + std::string(value) + "' is not pc, system or DELAY_MS,RATE_HZ (" + limits() + ")";
+}
+
 CLI::Validator wholeNumber(int least, int most) {
   const bool unbounded = most == std::numeric_limits<int>::max();
   const std::string range = unbounded
@@ -236,6 +254,55 @@ CLI::Validator wholeNumber(int least, int most) {
         }
         if (ec != std::errc{} || stop != end || v < least || v > most)
           return "'" + text + "' is not a whole number " + range;
+        return "";
+      },
+      "");
+}
+
+CLI::Validator seconds(double least, double below) {
+  const std::string range =
+      std::isinf(below) ? "of " + std::to_string(static_cast<int>(least)) + " seconds or more"
+                        : "from " + std::to_string(static_cast<int>(least)) + " to below " +
+                              std::to_string(static_cast<int>(below)) + " seconds";
+  return CLI::Validator(
+      [least, below, range](const std::string& text) -> std::string {
+        char* end = nullptr;
+        const double v = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < least ||
+            v >= below)
+          return "'" + printable(text) + "' is not a time " + range;
+        return "";
+      },
+      "");
+}
+
+namespace {
+
+std::string emptyName(const std::string& text) {
+  return text.empty() ? "'' is not a file name" : "";
+}
+
+}  // namespace
+
+CLI::Validator outputFile() {
+  return CLI::Validator(emptyName, "");
+}
+
+CLI::Validator outputFolder() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        return text.empty() ? "'' is not a folder name" : "";
+      },
+      "");
+}
+
+CLI::Validator inputFile() {
+  return CLI::Validator(
+      [](const std::string& text) -> std::string {
+        if (text.empty()) return emptyName(text);
+        std::error_code ec;
+        if (std::filesystem::is_directory(text, ec))
+          return "'" + shownName(text) + "' is a folder, not a file";
         return "";
       },
       "");
@@ -266,16 +333,36 @@ std::string usageProblem(const CLI::ParseError& e) {
   return s + " (see --help)";
 }
 
+namespace {
+
+// The help or the version has gone out whole, or the status says it has not.
+int written(std::ostream& out, std::ostream& err, const Manual& manual) {
+  out.flush();
+  if (out) return kExitOk;
+  err << manual.program << ": cannot write to the standard output\n";
+  return kExitFailed;
+}
+
+}  // namespace
+
 std::optional<int> parse(CLI::App& app, const Manual& manual, int argc, const char* const* argv,
                          std::ostream& out, std::ostream& err) {
+  // --help and --version end the parse where they stand; what was left over by then is still a
+  // bad command line, not something to pass over in silence.
+  const auto leftOver = [&]() -> std::optional<int> {
+    const std::vector<std::string> rest = app.remaining();
+    if (rest.empty()) return std::nullopt;
+    err << manual.program << ": " << usageProblem(CLI::ExtrasError(rest)) << '\n';
+    return kExitBadUsage;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    out << helpText(app, manual);
-    return kExitOk;
+    if (const auto status = leftOver()) return status;
+    return written(out << helpText(app, manual), err, manual);
   } catch (const CLI::CallForVersion& e) {
-    out << e.what() << '\n';
-    return kExitOk;
+    if (const auto status = leftOver()) return status;
+    return written(out << e.what() << '\n', err, manual);
   } catch (const CLI::ParseError& e) {
     err << manual.program << ": " << usageProblem(e) << '\n';
     return kExitBadUsage;

@@ -55,6 +55,8 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path);
 // --key-repeat pc|system|DELAY_MS,RATE_HZ: how a held key repeats (platform/keyboard.h reads
 // the text; a text it cannot read is a bad command line).
 CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text);
+// Why value is not a key repeat, with the bounds of the numbers: "'0,30' is not pc, ...".
+std::string keyRepeatProblem(std::string_view value);
 
 // --map FROM=TO, as often as wanted: the player's own keys (hostkit/key_map.h reads them; a
 // text it cannot read is a bad command line).
@@ -63,9 +65,21 @@ CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings);
 // Checks that an option's value is a whole number from least to most; most may be INT_MAX.
 CLI::Validator wholeNumber(int least, int most);
 
+// Checks that an option's value is a time in seconds of least or more and, when below is
+// finite, below it.
+CLI::Validator seconds(double least, double below);
+
+// A file to write: any name but an empty one (an unset shell variable must not go unnoticed).
+CLI::Validator outputFile();
+// A file to read: not empty, and not a folder.
+CLI::Validator inputFile();
+// A folder to write into: any name but an empty one.
+CLI::Validator outputFolder();
+
 // Parses the command line. Returns nothing when the program is to go on, or the status to exit
-// with: after printing the help or the version on out (0), or after one line on err that names
-// the problem and points to --help (kExitBadUsage).
+// with: after printing the help or the version on out (0, or kExitFailed when out does not take
+// it: a closed or full standard output), or after one line on err that names the problem and
+// points to --help (kExitBadUsage).
 std::optional<int> parse(CLI::App& app, const Manual& manual, int argc, const char* const* argv,
                          std::ostream& out, std::ostream& err);
 

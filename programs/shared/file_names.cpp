@@ -7,6 +7,32 @@ namespace gs {
 
 namespace fs = std::filesystem;
 
+std::string printable(std::string_view text, std::size_t maxChars) {
+  std::string out;
+  std::size_t shown = 0;
+  for (const char ch : text) {
+    if (shown == maxChars) {
+      out += "...";
+      break;
+    }
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= ' ' && c < 127) {
+      out.push_back(ch);
+    } else {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      out += "\\x";
+      out.push_back(kHex[c >> 4U]);
+      out.push_back(kHex[c & 0x0FU]);
+    }
+    ++shown;
+  }
+  return out;
+}
+
+std::string shownName(std::string_view path) {
+  return printable(path, 200);
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::equivalent(a, b, ec) && !ec) return true;

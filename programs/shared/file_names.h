@@ -10,6 +10,14 @@
 
 namespace gs {
 
+// Text from outside fit for a one-line message: at most maxChars characters, every byte that is
+// not printable ASCII as \xNN (no escape sequence reaches the terminal, no newline splits the
+// line), "..." when cut.
+std::string printable(std::string_view text, std::size_t maxChars = 80);
+
+// A file name as the programs' messages show it.
+std::string shownName(std::string_view path);
+
 // True when the two paths name one file: the same existing file, or the same spelling once made
 // absolute.
 bool sameFile(const std::string& a, const std::string& b);

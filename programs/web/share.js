@@ -2,11 +2,13 @@
 // with the window's table), the recording's bytes gathered as the game writes them and saved as
 // a download, and a recording to replay, from the page's own address or dropped on the page.
 // Nothing leaves the machine: the only file fetched is the one the page's address names, from
-// the page's own origin.
+// the page's own folder or below it (replay_address.js).
 Module.gsShare = (function () {
   'use strict';
 
-  const kMaxRecordingBytes = 256 * 1024 * 1024;
+  // The largest recording the game takes, as it tells with its first look for a replay; until
+  // then a file is taken whatever its size, and the game measures it.
+  let maxRecordingBytes = Infinity;
   const kCrcLogLength = 100000;
   // The sound starts on the player's key or tap; a replay waits this long for it at most.
   const kAudioWaitMs = 3000;
@@ -55,7 +57,8 @@ Module.gsShare = (function () {
       border: 1px solid #555; color: #ddd; font: 14px monospace; padding: 0.5em; max-width: 24em; }
     #share-keys input { font: 16px monospace; width: 20em; margin: 0.5em 0; }
     #share-menu { position: fixed; top: 32px; right: 4px; z-index: 2; background: #222;
-      border: 1px solid #555; }`;
+      border: 1px solid #555; }
+    #share-about { margin: 0.3em 0.8em 0.6em; font: 12px monospace; color: #aaa; }`;
   document.head.appendChild(css);
   const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
   const note = make('div', {id: 'share-note', hidden: true}, document.body);
@@ -81,6 +84,10 @@ Module.gsShare = (function () {
   ['4:3', 'square'].forEach((n, i) => make('option', {value: i, textContent: n}, aspectChoice));
   const menuKeys = make('button', {id: 'share-keys-open', textContent: 'Keys', tabIndex: -1},
     menu);
+  // Who made the page and on what terms it may be passed on.
+  make('div', {id: 'share-about',
+    textContent: 'GRAVELSPRINT \u00a9 2026 the GRAVELSPRINT developers, under the MIT licence'},
+  menu);
   const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
 
   function message(text) {
@@ -361,23 +368,11 @@ Module.gsShare = (function () {
     return {name: kept.name, bytes: Uint8Array.from(atob(kept.data), (c) => c.charCodeAt(0))};
   }
 
-  // Only a file beside the page: no address of its own, no scheme, nothing that a browser
-  // could take for another host.
-  function replayAddress(file) {
-    if (/^[a-z][a-z0-9+.-]*:/i.test(file) || file.startsWith('//') || file.includes('\\'))
-      return null;
-    try {
-      const url = new URL(file, location.href);
-      return url.origin === location.origin && /^https?:$/.test(url.protocol) ? url : null;
-    } catch {
-      return null;
-    }
-  }
-
   async function fetchReplay(file) {
-    const url = replayAddress(file);
+    const url = Module.gsReplayAddress(file, location.href);
     if (!url) {
-      message(`The replay "${file}" is refused: only a file beside the page can be replayed.`);
+      message(`The replay "${file}" is refused: only a file beside the page, or in a folder ` +
+          'below it, can be replayed.');
       return null;
     }
     const name = nameOf(url.pathname);
@@ -388,12 +383,7 @@ Module.gsShare = (function () {
         message(`${name} could not be fetched (HTTP ${response.status}).`);
         return null;
       }
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      if (bytes.length > kMaxRecordingBytes) {
-        message(`${name} is too large for a recording (${bytes.length} bytes).`);
-        return null;
-      }
-      return {name, bytes};
+      return {name, bytes: new Uint8Array(await response.arrayBuffer())};
     } catch (e) {
       message(`${name} could not be fetched.`);
       return null;
@@ -404,12 +394,20 @@ Module.gsShare = (function () {
   pending = droppedBefore();
   if (!pending && asked !== null) fromAddress = fetchReplay(asked);
 
-  async function nextReplay() {
+  const tooLarge = (name, size) => {
+    if (size <= maxRecordingBytes) return false;
+    message(`${name} is too large for a recording (${size} bytes).`);
+    return true;
+  };
+
+  async function nextReplay(maxBytes) {
+    maxRecordingBytes = maxBytes;
     if (fromAddress) {
       const fetched = await fromAddress;
       fromAddress = null;
       if (fetched && !pending) pending = fetched;
     }
+    if (pending && tooLarge(pending.name, pending.bytes.length)) pending = null;
     if (!pending) return -1;
     status.replayName = pending.name;
     return pending.bytes.length;
@@ -512,10 +510,7 @@ Module.gsShare = (function () {
     e.preventDefault();
     const file = e.dataTransfer && e.dataTransfer.files[0];
     if (!file) return;
-    if (file.size > kMaxRecordingBytes) {
-      message(`${file.name} is too large for a recording (${file.size} bytes).`);
-      return;
-    }
+    if (tooLarge(file.name, file.size)) return;
     file.arrayBuffer().then((b) => {
       const dropped = {name: file.name, bytes: new Uint8Array(b)};
       // Whatever plays now makes way.

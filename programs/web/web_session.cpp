@@ -8,14 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_flow.h"
 #include "hostkit/crc32.h"
 #include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "hostkit/picture_png.h"
 #include "platform/keyboard.h"
-#include "platform/services.h"
-#include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 // The page side (share.js) keeps the pads, the recording's bytes and the file to replay in
 // Module.gsShare; these are the only calls into it.
@@ -55,9 +53,10 @@ EM_JS(void, gs_share_recording_ends, (int ok), {
   Module.gsShare.recordingEnds(ok !== 0);
 });
 
-// The size of the recording to replay, once the page has it; -1 when there is none.
-EM_ASYNC_JS(int, gs_share_replay_size, (), {
-  return await Module.gsShare.nextReplay();
+// The size of the recording to replay, once the page has it; -1 when there is none (or it is
+// larger than maxBytes, which the page then says).
+EM_ASYNC_JS(int, gs_share_replay_size, (double maxBytes), {
+  return await Module.gsShare.nextReplay(maxBytes);
 });
 
 EM_JS(void, gs_share_replay_copy, (char* bytes, char* name, int nameSize), {
@@ -264,7 +263,7 @@ KeyMap pageKeyMap() {
 bool playPageSession(WebHost& host) {
   PageSessionHost page(host);
   const auto showPaused = [](bool paused) { gs_share_paused(paused ? 1 : 0); };
-  const int size = gs_share_replay_size();
+  const int size = gs_share_replay_size(static_cast<double>(kMaxRecordingBytes));
   if (size >= 0) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::array<char, 256> name{};
@@ -277,41 +276,35 @@ bool playPageSession(WebHost& host) {
       if (const auto note = otherGameVersion(reader->header()))
         gs_share_message((fileName + " " + *note).c_str());
       gs_share_replay_ready();
-      ReplayOptions options;
-      options.realTime = true;
-      ReplayHost replay(*reader, page, options);
-      PauseHost pause(replay, showPaused);
-      Services dos(pause, parseKeyRepeat(reader->header().keyRepeat).value_or(KeyRepeat{}));
-      gameFlow(dos);
+      SessionPlan plan;
+      plan.replay = &*reader;
+      plan.replayName = fileName;
+      plan.replayOptions.realTime = true;
+      plan.paused = showPaused;
+      const SessionOutcome outcome = runSession(page, plan);
       // A recording cut off (or one the game leaves) ends the game from the middle of its
       // loops, and this page cannot go on from there: the next game opens the page anew.
       const bool clean = page.ended();
       if (!clean) page.programEnded();
       gs_share_replay_ends(clean ? 1 : 0);
-      if (!reader->failure().empty())
-        gs_share_message((fileName + " " + reader->failure()).c_str());
+      if (!outcome.message.empty()) gs_share_message(outcome.message.c_str());
       return clean;
     }
     gs_share_message((fileName + " " + error).c_str());
   }
 
-  // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
-  const KeyRepeat repeat{};
-  const KeyMap keyMap = pageKeyMap();
-  KeyMapHost mapped(page, keyMap);
   PageSink sink;
   gs_share_recording_starts();
-  RecordingWriter writer(sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()),
-                                               keyRepeatName(repeat)});
-  page.setWriter(&writer);
-  RecordingHost recorder(mapped, writer);
-  // Above the recording, so that a replay pauses where the game did.
-  PauseHost pause(recorder, showPaused);
-  Services dos(pause, repeat);
-  gameFlow(dos);
-  writer.finish();
-  page.setWriter(nullptr);
-  gs_share_recording_ends(writer.ok() ? 1 : 0);
+  SessionPlan plan;
+  plan.record = &sink;
+  // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
+  plan.keyRepeat = KeyRepeat{};
+  const KeyMap keyMap = pageKeyMap();
+  plan.keyMap = &keyMap;
+  plan.paused = showPaused;
+  plan.writerChanged = [&page](RecordingWriter* writer) { page.setWriter(writer); };
+  const SessionOutcome outcome = runSession(page, plan);
+  gs_share_recording_ends(outcome.end == SessionEnd::Ended ? 1 : 0);
   return true;
 }
 

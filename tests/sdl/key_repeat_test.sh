@@ -55,28 +55,43 @@ hold_right() {
 }
 
 # gaps TRACE: the first gap between the presses of Right the game took, the mean of the rest,
-# their count.
+# their count, and whether the presses keep the PC's times ("pc" or "not-pc"). The game looks
+# at its keyboard as a frame begins (just after the trace's frame line) and takes a press that
+# is due by then: the PC's presses, due at D, D + 0.5 and then every 1/10.9 s, are kept when one
+# moment D (the key down) puts each of them after the frame before the one that took it and no
+# later than its taking, give or take a frame (the clock the keyboard reads and the trace's
+# times are not the same readings, and on a busy machine a frame may be seen a little late).
+# However late a busy machine runs the frames, that holds; an X server's repeats, or a delay or
+# rate a frame off over the hold, break it.
 gaps() {
   python3 - "$1" <<'PY'
 import json, sys
-t = [e["t"] for e in map(json.loads, open(sys.argv[1]))
-     if e["ev"] == "key" and e["key"] == "right"]
+events = list(map(json.loads, open(sys.argv[1])))
+t = [e["t"] for e in events if e["ev"] == "key" and e["key"] == "right"]
+frames = [e["t"] for e in events if e["ev"] == "frame"]
 d = [b - a for a, b in zip(t, t[1:])]
 rest = d[1:] or [0.0]
-print(f"{d[0] if d else 0:.4f} {sum(rest) / len(rest):.4f} {len(t)}")
+low, high = float("-inf"), float("inf")
+for k, taken in enumerate(t):
+    due = 0.0 if k == 0 else 0.5 + (k - 1) / 10.9
+    before = [f for f in frames if f <= taken]
+    high = min(high, taken - due)
+    if len(before) >= 2:
+        low = max(low, before[-2] - due)
+kept = "pc" if t and low < high + 1 / 60 else "not-pc"
+print(f"{d[0] if d else 0:.4f} {sum(rest) / len(rest):.4f} {len(t)} {kept} {1000 * (low - high):.1f}")
 PY
 }
 
 hold_right pc
-read -r first mean count <<<"$(gaps "$work/pc.jsonl")"
-# The game takes a waiting press in its next frame, so a press shows up to a frame late.
-awk -v f="$first" -v m="$mean" -v n="$count" 'BEGIN {
-  exit !(f > 0.45 && f < 0.56 && m > 0.085 && m < 0.099 && n >= 26 && n <= 30) }' ||
-  fail "pc: presses of a held Right came $first s, then $mean s apart ($count in all), not 0.5 s then 0.092 s apart"
+read -r first mean count kept over <<<"$(gaps "$work/pc.jsonl")"
+# Held for 3 s: 29 presses, less a few where the key down or up reached the game late.
+[ "$kept" == pc ] && [ "$count" -ge 20 ] ||
+  fail "pc: presses of a held Right came $first s, then $mean s apart ($count in all, $over ms off the frames that took them), not 0.5 s then 0.092 s apart"
 
 hold_right system --key-repeat system
-read -r first mean count <<<"$(gaps "$work/system.jsonl")"
-awk -v m="$mean" -v n="$count" 'BEGIN { exit !(m < 0.04 && n > 60) }' ||
+read -r first mean count kept over <<<"$(gaps "$work/system.jsonl")"
+awk -v m="$mean" -v n="$count" 'BEGIN { exit !(m < 0.07 && n > 40) }' && [ "$kept" != pc ] ||
   fail "system: the X server's repeats did not come through ($count presses, $mean s apart)"
 
 echo "key-repeat: pc $(gaps "$work/pc.jsonl"); system $(gaps "$work/system.jsonl")"

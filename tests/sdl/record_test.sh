@@ -61,7 +61,11 @@ xdotool key --window "$window" Return
 sleep 0.3
 xdotool key --window "$window" n
 wait_for_screen live "$work/live.jsonl" RaceStart
-sleep 3.6
+# The race itself, after its start picture.
+for _ in $(seq $((timeout_s * 10))); do
+  grep -q '"ev":"frame"' "$work/live.jsonl" && break
+  sleep 0.1
+done
 xdotool keydown --window "$window" Up
 sleep 0.9
 xdotool keyup --window "$window" Up
@@ -103,9 +107,26 @@ head -n "$live_lines" "$work/killed.sim.jsonl" | cmp -s - "$work/killed.jsonl" |
 [ "$(wc -l <"$work/killed.sim.jsonl")" -gt "$live_lines" ] ||
   fail "killed: the recording kept no more than the trace's last screen"
 
+# --- a hang-up or a kill ends the game as a closed window does: the recording is whole ----------
+for signal in TERM HUP QUIT; do
+  start_game "sig$signal" --record "$work/sig$signal.rec" --trace "$work/sig$signal.jsonl"
+  wait_for_screen "sig$signal" "$work/sig$signal.jsonl" Title
+  kill -"$signal" "$game_pid"
+  wait_for_end "sig$signal"
+  [ "$status" -eq 0 ] || fail "SIG$signal: the game ended with status $status"
+  "$sim" --replay "$work/sig$signal.rec" --trace "$work/sig$signal.sim.jsonl" 2>"$work/sig$signal.sim.err" ||
+    fail "SIG$signal: the simulator did not replay the recording: $(cat "$work/sig$signal.sim.err")"
+  [ ! -s "$work/sig$signal.sim.err" ] ||
+    fail "SIG$signal: the recording was not whole: $(cat "$work/sig$signal.sim.err")"
+  cmp -s "$work/sig$signal.jsonl" "$work/sig$signal.sim.jsonl" ||
+    fail "SIG$signal: the replay's trace differs from the session's"
+done
+
 # --- the window's replay, ended by an Esc on the main menu -----------------------------------
 start_game replay --replay "$work/live.rec" --trace "$work/replay.jsonl"
-wait_for_screen replay "$work/replay.jsonl" MainMenu
+# The title's sound out, and not much more: the replay goes on meanwhile, to well before its
+# race.
+wait_for_title_sound replay 0.5
 xdotool keydown --window "$window" Escape
 # The replay ends on the key going down; the window may be gone before it comes up.
 xdotool keyup --window "$window" Escape 2>/dev/null || true

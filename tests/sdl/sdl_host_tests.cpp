@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
@@ -24,6 +25,16 @@ class SdlHostTest : public ::testing::Test {
     setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
   }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// On a desktop SDL opens the session bus, whose connection libdbus keeps to the end: without
+// the suppressions every test here fails at exit, though only where a display is set.
+TEST_F(SdlHostTest, TheLeakSuppressionsReachTheTests) {
+  const char* options = std::getenv("LSAN_OPTIONS");
+  ASSERT_NE(options, nullptr);
+  EXPECT_NE(std::string_view(options).find("suppressions="), std::string_view::npos) << options;
+}
+#endif
 
 std::vector<KeyEvent> taken(SdlHost& host) {
   std::vector<KeyEvent> out;
@@ -152,3 +163,10 @@ TEST_F(SdlHostTest, AVirtualPadPluggedInDuringPlayTypesItsKeys) {
 
 }  // namespace
 }  // namespace gs
+
+// A counter read before its origin (a clock stepped back) is no time at all, not 1.8e10 s.
+TEST(SdlClock, NeverWrapsWhenTheCounterStepsBack) {
+  EXPECT_EQ(gs::secondsSince(1000, 1000, 1e9), 0.0);
+  EXPECT_EQ(gs::secondsSince(1000, 999, 1e9), 0.0);
+  EXPECT_EQ(gs::secondsSince(0, 3'000'000'000, 1e9), 3.0);
+}

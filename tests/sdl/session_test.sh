@@ -24,7 +24,7 @@ software_renderer
 
 size_is() {
   local want=$2 got=""
-  for _ in $(seq 50); do
+  for _ in $(seq $((timeout_s * 10))); do
     got=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     [ "$got" == "$want" ] && return 0
     sleep 0.1
@@ -91,20 +91,15 @@ for run in traced muted; do
 done
 
 # --- a scale larger than the screen, full screen from the start, half the loudness -------------
-start_game large --scale 40 --fullscreen --volume 50
+start_game large --scale 40 --fullscreen --volume 50 --trace "$work/large.jsonl"
 size_is "large, full screen" 1280x1024
 xdotool key --window "$window" F11
 size_is "large, windowed" 1280x960
-# Half a second of sound in the file before the end (48 000 floats a second), however loaded the
-# machine is.
-for _ in $(seq $((timeout_s * 10))); do
-  [ "$(stat -c %s "$work/large.raw" 2>/dev/null || echo 0)" -ge 96000 ] && break
-  sleep 0.1
-done
+wait_for_title_sound large
 kill -TERM "$game_pid"
 wait_for_end large
 [ "$status" -eq 0 ] || fail "large: SIGTERM ended the game with status $status, not 0"
-# The title's first tones, a quarter of the amplitude of the full level (50 sounds about half as
+# The title's tones, a quarter of the amplitude of the full level (50 sounds about half as
 # loud).
 ratio=$(awk -v a="$(peak "$work/large.raw")" -v b="$(peak "$work/traced.raw")" 'BEGIN { print (b > 0 ? a / b : 0) }')
 awk -v r="$ratio" 'BEGIN { exit !(r > 0.2 && r < 0.3) }' ||

@@ -65,7 +65,11 @@ start_game() {
   pids+=("$game_pid")
   window=""
   for _ in $(seq $((timeout_s * 10))); do
-    window=$(xdotool search --name '^GRAVELSPRINT$' 2>/dev/null | head -n 1 || true)
+    # This game's window only: on a busy machine the X server may not yet have taken down the
+    # window of the game before, whose process has ended. (A replay's title goes on with where
+    # it stands: "GRAVELSPRINT - replay 0:01 x1".)
+    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
+      head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
     sleep 0.1
@@ -86,6 +90,24 @@ wait_for_screen() {
     sleep 0.1
   done
   fail "$1: screen $3 did not come (trace: $(screens "$2" | tr '\n' ' '))"
+}
+
+# wait_for_title_sound NAME [MORE]: once NAME.jsonl shows the main menu every title tone has been
+# given to the sound device; this waits until SDL's disk writer has put in NAME.raw as many
+# seconds of sound as the title lasted and MORE (1 unless given; 48 000 floats of 4 bytes a
+# second). It waits on the
+# sound written, not on the clock, so a busy machine only makes it wait longer.
+wait_for_title_sound() {
+  local name=$1 more=${2:-1} menu bytes
+  wait_for_screen "$name" "$work/$name.jsonl" MainMenu
+  menu=$(grep -m 1 '"name":"MainMenu"' "$work/$name.jsonl" | sed 's/^{"t":\([^,]*\),.*/\1/')
+  bytes=$(awk -v t="$menu" -v m="$more" 'BEGIN { printf "%d", (t + m) * 48000 * 4 }')
+  for _ in $(seq $((timeout_s * 10))); do
+    [ "$(stat -c %s "$work/$name.raw" 2>/dev/null || echo 0)" -ge "$bytes" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its title's sound was out"
+    sleep 0.1
+  done
+  fail "$name: the sound file did not reach the title's $bytes bytes"
 }
 
 # The largest magnitude in a file of SDL's disk writer (32-bit floats).

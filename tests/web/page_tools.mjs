@@ -104,7 +104,14 @@ function nearestColour(r, g, b) {
 // The shown picture as 320x200 colour numbers: the centre of each game pixel on the canvas,
 // matched to the nearest of the sixteen colours.
 export async function readScreen(page) {
-  const rgb = await page.evaluate(() => {
+  return (await readShown(page)).screen;
+}
+
+// The shown picture, with what the page knows of it from the same moment (one task of the
+// page's, so nothing is presented in between): the CRC of the game's page it shows, as the
+// simulator's trace lists its copies, and the host time.
+export async function readShown(page) {
+  const {rgb, crc, time} = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const out = new Array(320 * 200);
@@ -116,9 +123,12 @@ export async function readScreen(page) {
         out[y * 320 + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
       }
     }
-    return out;
+    const s = window.gravelsprintPage;
+    const crcs = s.share ? s.share.pageCrcs : [];
+    return {rgb: out, crc: crcs.length ? crcs[crcs.length - 1] : null, time: s.hostTime()};
   });
-  return rgb.map((c) => nearestColour((c >> 16) & 255, (c >> 8) & 255, c & 255));
+  return {screen: rgb.map((c) => nearestColour((c >> 16) & 255, (c >> 8) & 255, c & 255)), crc,
+    time};
 }
 
 // An image (PNG bytes) decoded by the browser: {width, height, data (RGBA)}.
@@ -315,10 +325,87 @@ export function replayRecording(sim, workDir, name, recording) {
     keys: events.filter((e) => e.ev === 'key').map((e) => e.key),
     screens: events.filter((e) => e.ev === 'screen').map((e) => e.name),
     lastPicture: () => copies.length ? picture(copies[copies.length - 1]) : null,
-    // The pictures on the screen at some moment from host time `from` to `to`.
-    picturesAt(from, to = from) {
-      const shown = copies.filter((e) => e.t <= from).slice(-1);
-      return [...shown, ...copies.filter((e) => e.t > from && e.t <= to)].map(picture);
+    // The picture of the game's page with that CRC that was on the screen at host time `at`
+    // (the last such copy by then, or else the first after it); null if the game never showed
+    // that page.
+    pictureOf(crc, at) {
+      const same = copies.filter((e) => parseInt(e.crc, 16) === crc);
+      const copy = same.filter((e) => e.t <= at).pop() || same[0];
+      return copy ? picture(copy) : null;
+    },
+  };
+}
+
+// How many pixels of a picture the page showed (readShown) differ from the simulator's picture
+// of the same game page in its replay of the page's recording; every pixel when the simulator
+// never showed that page.
+export async function offFromReplay(page, recorded, seen) {
+  const file = recorded.pictureOf(seen.crc, seen.time);
+  return file ? differences(await readFrame(page, file), seen.screen) : seen.screen.length;
+}
+
+// The page's tones against a trace's: the same notes, in the same order, at the same times but
+// for one shift when `shifted` (a replay plays them from when the replay started on the page's
+// clock). Unshifted, the trace is taken from the page's first tone on: a page sounds nothing
+// before the player's first key or tap. Returns '' or what differs first.
+export function compareTones(pageTones, allTrace, shifted) {
+  let trace = allTrace;
+  if (!shifted && pageTones.length) {
+    const first = allTrace.findIndex((t) => Math.abs(t.t - pageTones[0].hostStart) < 1e-6);
+    if (first < 0) return `the page's first tone, at ${pageTones[0].hostStart}, is not in the trace`;
+    trace = allTrace.slice(first);
+  }
+  if (pageTones.length !== trace.length) return `${pageTones.length} tones, the trace has ${trace.length}`;
+  const shift = shifted && trace.length ? pageTones[0].hostStart - trace[0].t : 0;
+  for (let i = 0; i < trace.length; ++i) {
+    const p = pageTones[i];
+    if (p.freqHz !== trace[i].freq || Math.abs(p.hostStart - shift - trace[i].t) > 1e-6)
+      return `tone ${i}: ${p.freqHz} Hz at ${p.hostStart - shift}, the trace ${trace[i].freq} Hz at ${trace[i].t}`;
+  }
+  return '';
+}
+
+// The page keeps only its latest key events and tones; this gathers the whole of them.
+export class PageLog {
+  constructor(page) {
+    this.page = page;
+    this.keys = new Map();
+    this.tones = new Map();
+  }
+
+  async gather() {
+    const {keys, tones, timeOfDay} = await this.page.evaluate(() => window.gravelsprintPage);
+    for (const k of keys) this.keys.set(`${k.time}|${k.kind}|${k.code}`, k);
+    for (const t of tones) this.tones.set(t.hostStart, t);
+    this.timeOfDay = timeOfDay;
+  }
+
+  allKeys() {
+    return [...this.keys.values()].sort((a, b) => a.time - b.time);
+  }
+
+  keyList() {
+    return [...this.keys.values()].filter((k) => k.taken !== null).sort((a, b) => a.taken - b.taken);
+  }
+
+  toneList() {
+    return [...this.tones.values()].sort((a, b) => a.hostStart - b.hostStart);
+  }
+}
+
+// The test's checks, each printed as it is made; finish() prints the count and sets the exit
+// status (a run with no checks fails too).
+export function checker() {
+  const results = [];
+  return {
+    check(name, ok, detail = '') {
+      results.push({name, ok});
+      console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+    },
+    finish() {
+      const failed = results.filter((r) => !r.ok).length;
+      console.log(`${results.length - failed} passed, ${failed} failed`);
+      process.exitCode = failed || results.length === 0 ? 1 : 0;
     },
   };
 }

@@ -3,7 +3,8 @@
 // player's own keys across a reload, and the next game plays by them; the menu saves the
 // picture on the screen as the window's F12 does.
 //
-// Usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM
+// Usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [PART]
+// (one part, all of it; PART is taken as run_page_test.sh hands it over)
 
 import {readFileSync} from 'node:fs';
 import path from 'node:path';

@@ -4,8 +4,11 @@
 // the simulator replays to the same pictures and tones, and bad recordings or addresses get one
 // line on the page, which goes on playing.
 //
-// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]
-// WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay as well.
+// Usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM PART [WINDOW_RECORDING]
+// PART: replays (recordings played in the page), session (sessions played in the page, with
+// keys and with a pad), files (bad, other and dropped recordings) or all; parts run side by
+// side. WINDOW_RECORDING: a session recorded in the window (gravelsprint --record), to replay
+// as well.
 
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -13,16 +16,19 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {crc32} from 'node:zlib';
 import {
-  differences, isGameOver, isMainMenu, isRace, isStartPicture, launch, readFrame, readScreen,
-  replayRecording, serve, waitForScreen,
+  checker, compareTones, differences, isGameOver, isMainMenu, isRace, isStartPicture, launch,
+  PageLog, readFrame, readScreen, replayRecording, serve, waitForScreen,
 } from './page_tools.mjs';
 
-const [pageDir, outDir, sim, windowRecording] = process.argv.slice(2);
-if (!pageDir || !outDir || !sim) {
-  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [WINDOW_RECORDING]');
+const kParts = ['replays', 'session', 'files'];
+const [pageDir, outDir, sim, part, windowRecording] = process.argv.slice(2);
+if (!pageDir || !outDir || !sim || !(part === 'all' || kParts.includes(part))) {
+  console.error('usage: node share_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM ' +
+      `${kParts.join('|')}|all [WINDOW_RECORDING]`);
   process.exit(2);
 }
-const work = path.join(outDir, 'share');
+const parts = part === 'all' ? kParts : [part];
+const work = path.join(outDir, `share-${part}`);
 rmSync(work, {recursive: true, force: true});
 mkdirSync(work, {recursive: true});
 
@@ -31,11 +37,7 @@ const kMenuTimeoutMs = 60000;
 const kReplayTimeoutMs = 120000;
 const kStepTimeoutMs = 30000;
 
-const results = [];
-function check(name, ok, detail = '') {
-  results.push({name, ok});
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
-}
+const {check, finish} = checker();
 
 const share = (page) => page.evaluate(() => window.gravelsprintPage && window.gravelsprintPage.share && (() => {
   const s = window.gravelsprintPage.share;
@@ -54,23 +56,6 @@ async function waitFor(page, what, test, timeoutMs = kMenuTimeoutMs) {
     if (s && test(s)) return s;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
     await page.waitForTimeout(100);
-  }
-}
-
-// The page keeps its latest tones only; this gathers all of them as they come.
-class Tones {
-  constructor(page) {
-    this.page = page;
-    this.byStart = new Map();
-  }
-
-  async gather() {
-    const tones = await this.page.evaluate(() => window.gravelsprintPage.tones);
-    for (const t of tones) this.byStart.set(t.hostStart, t);
-  }
-
-  list() {
-    return [...this.byStart.values()].sort((a, b) => a.hostStart - b.hostStart);
   }
 }
 
@@ -94,27 +79,6 @@ function pictureCounts(page, sim) {
   const same = i === page.length && i === sim.length;
   return `${page.length} pictures, the simulator ${sim.length}` + (same ? '' :
       `; the first difference at ${i}: ${page.slice(i, i + 3)} against ${sim.slice(i, i + 3)}`);
-}
-
-// The page's tones against the trace's: the same notes, in the same order, at the same times
-// but for one shift (a replay plays them from when the replay started on the page's clock).
-// A page sounds nothing before the player's first key or tap: a session played on it has its
-// tones from there on.
-function compareTones(pageTones, allTrace, shifted) {
-  let trace = allTrace;
-  if (!shifted && pageTones.length) {
-    const first = allTrace.findIndex((t) => Math.abs(t.t - pageTones[0].hostStart) < 1e-6);
-    if (first < 0) return `the page's first tone, at ${pageTones[0].hostStart}, is not in the trace`;
-    trace = allTrace.slice(first);
-  }
-  if (pageTones.length !== trace.length) return `${pageTones.length} tones, the trace has ${trace.length}`;
-  const shift = shifted && trace.length ? pageTones[0].hostStart - trace[0].t : 0;
-  for (let i = 0; i < trace.length; ++i) {
-    const p = pageTones[i];
-    if (p.freqHz !== trace[i].freq || Math.abs(p.hostStart - shift - trace[i].t) > 1e-6)
-      return `tone ${i}: ${p.freqHz} Hz at ${p.hostStart - shift}, the trace ${trace[i].freq} Hz at ${trace[i].t}`;
-  }
-  return '';
 }
 
 async function newPage(browser, server, query = '', options = {}) {
@@ -146,7 +110,7 @@ async function saveFrom(page, selector, name) {
 
 // Plays the replay through, gathering its tones; returns them.
 async function playThrough(page) {
-  const tones = new Tones(page);
+  const tones = new PageLog(page);
   const deadline = Date.now() + kReplayTimeoutMs;
   for (;;) {
     await tones.gather();
@@ -156,7 +120,7 @@ async function playThrough(page) {
     await page.waitForTimeout(200);
   }
   await tones.gather();
-  return tones.list();
+  return tones.toneList();
 }
 
 // --- a recording of the simulator or the window, replayed in the page -------------------------
@@ -204,7 +168,7 @@ async function pageSessionInSim(browser, server) {
   const where = 'a session played in the page';
   try {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
-    const tones = new Tones(page);
+    const tones = new PageLog(page);
     await page.keyboard.press('n');
     await waitForScreen(page, isRace, 'the race', kMenuTimeoutMs);
     await page.keyboard.down('ArrowUp');
@@ -234,9 +198,9 @@ async function pageSessionInSim(browser, server) {
     const crcs = await pageCrcs(page);
     check(`${where}: the simulator replays its recording to the same pictures`,
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
-    const toneProblem = compareTones(tones.list(), trace.tones, false);
+    const toneProblem = compareTones(tones.toneList(), trace.tones, false);
     check(`${where}: ... and the same tones at the same times`, toneProblem === '' &&
-        tones.list().length > 30, toneProblem || `${tones.list().length} tones`);
+        tones.toneList().length > 30, toneProblem || `${tones.toneList().length} tones`);
     check(`${where}: ... and the keys it played`, trace.keys.includes('n') &&
         trace.keys.includes('up') && trace.keys.includes('left') && trace.keys.includes('e'),
         trace.keys.join(' '));
@@ -246,16 +210,54 @@ async function pageSessionInSim(browser, server) {
         mid.crcs.length <= midCrcs.length + 2 && /cut off/.test(mid.stderr),
         `${mid.crcs.length} pictures of ${midCrcs.length} at the save`);
 
-    // The cut-off one dropped on the end screen: it replays there to where it was cut off, and
-    // Play again then opens the page anew for a new game.
-    await dropFile(page, readFileSync(midFile), 'page-mid.rec');
-    await waitFor(page, 'the replay', (x) => x.replay === 'playing');
-    await playThrough(page);
-    const replayedCrcs = await pageCrcs(page);
-    const ended = await share(page);
-    check(`${where}: saved while playing and dropped on the end screen, it replays to its cut`,
-        ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, mid.crcs),
-        pictureCounts(replayedCrcs, mid.crcs));
+    // The cut-off one, and a copy of it cut short inside its last block, dropped on the end
+    // screen: each replays there to where it was cut off (the copy to its last whole block),
+    // and says so in one line; Play again then opens the page anew for a new game.
+    const midBytes = readFileSync(midFile);
+    const cutFile = path.join(work, 'page-mid-cut.rec');
+    writeFileSync(cutFile, midBytes.subarray(0, midBytes.length - 3));
+    const cut = simReplay('page-mid-cut-in-sim', cutFile);
+    const cutCases = [
+      ['page-mid.rec', midBytes, mid, /^page-mid\.rec ends where its session was cut off, after block/],
+      ['page-mid-cut.rec', readFileSync(cutFile), cut,
+        /^page-mid-cut\.rec ends where its session was cut off, \d+ bytes into block \d+ at byte/],
+    ];
+    for (const [name, bytes, inSim, line] of cutCases) {
+      if (name === 'page-mid.rec') {
+        await dropFile(page, bytes, name);
+        // Where the end screen has been quiet for a while the page has let the sound device
+        // go, and the replay then waits for a key to start with its sound, as a player would
+        // give it.
+        const dropped = await waitFor(page, 'the replay', (x) => x.replay === 'playing' ||
+            x.replay === 'waiting');
+        if (dropped.replay === 'waiting') await page.keyboard.press('Shift');
+      } else {
+        // Dropped during the next game: the page opens anew with it, and waits for a key
+        // unless its sound is still running (then it plays at once, and may have ended by the
+        // time a busy machine looks).
+        let opened = page.waitForEvent('load');
+        await page.click('#again');
+        await opened;
+        await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+        opened = page.waitForEvent('load');
+        await dropFile(page, bytes, name);
+        await opened;
+        const offered = await waitFor(page, 'the replay to offer to start',
+            (x) => x.replay !== 'none');
+        if (offered.replay === 'waiting') await page.keyboard.press('Shift');
+      }
+      await waitFor(page, 'the replay', (x) => x.replay === 'playing' || x.replay === 'ended');
+      await playThrough(page);
+      const replayedCrcs = await pageCrcs(page);
+      const ended = await share(page);
+      check(`${where}: ${name} dropped on the page replays to its cut, with its line`,
+          ended.replay === 'ended' && ended.ended && sameList(replayedCrcs, inSim.crcs) &&
+          line.test(ended.message) && /cut off/.test(inSim.stderr),
+          `${pictureCounts(replayedCrcs, inSim.crcs)}; "${ended.message}"`);
+    }
+    check(`${where}: the copy cut inside a block replays less than the whole`,
+        cut.crcs.length > 10 && cut.crcs.length <= mid.crcs.length &&
+        sameList(cut.crcs, mid.crcs.slice(0, cut.crcs.length)), pictureCounts(cut.crcs, mid.crcs));
     const opened = page.waitForEvent('load');
     await page.click('#again');
     await opened;
@@ -286,6 +288,37 @@ const setPad = (page, change) => page.evaluate((c) => {
   if (c.axes) pad.axes = c.axes;
 }, change);
 
+// A pad's button pressed and let go as a player does, held until the page has taken it: on a
+// busy machine a press shorter than the page's look at its pads goes unseen. Taken is the game
+// reading it (let go in the page, in the very task that sees that), or with `again`, the end
+// screen starting a new game (let go as its Play again is clicked, before the new game can
+// look at the pad and take the press again).
+async function pressPad(page, button, again = false) {
+  const before = await page.evaluate(({b, again}) => {
+    const release = () => {
+      window.testPad.buttons[b] = {pressed: false, touched: false, value: 0};
+    };
+    if (again) {
+      const onClick = (e) => {
+        if (e.target.id !== 'again') return;
+        release();
+        document.removeEventListener('click', onClick, true);
+      };
+      document.addEventListener('click', onClick, true);
+    }
+    window.testRelease = release;
+    return {used: window.gravelsprintPage.share.padsUsed, games: window.gravelsprintPage.games};
+  }, {b: button, again});
+  await setPad(page, {buttons: {[button]: true}});
+  await page.waitForFunction(({before, again}) => {
+    const s = window.gravelsprintPage;
+    if (again) return s.games > before.games;
+    const taken = s.share.padsUsed > before.used;
+    if (taken) window.testRelease();
+    return taken;
+  }, {before, again}, {timeout: kStepTimeoutMs});
+}
+
 async function gamePad(browser, server) {
   const {context, page, errors} = await newPage(browser, server, '',
       {hasTouch: true, initScript: stubPad});
@@ -296,9 +329,7 @@ async function gamePad(browser, server) {
     const touched = await share(page);
     await setPad(page, {connected: true});
     // A (south) on the main menu: a new race.
-    await setPad(page, {buttons: {0: true}});
-    await page.waitForTimeout(150);
-    await setPad(page, {buttons: {0: false}});
+    await pressPad(page, 0);
     const start = await waitForScreen(page, (s) => isStartPicture(s) || isRace(s), 'the race',
         kStepTimeoutMs);
     check(`${where}: connected after the page loaded, its A button starts a race`,
@@ -316,9 +347,7 @@ async function gamePad(browser, server) {
     await page.waitForTimeout(300);
     // Start gives up, B goes to the menu, Y leaves.
     for (const b of [9, 1, 3]) {
-      await setPad(page, {buttons: {[b]: true}});
-      await page.waitForTimeout(150);
-      await setPad(page, {buttons: {[b]: false}});
+      await pressPad(page, b);
       await page.waitForTimeout(1500);
     }
     await waitFor(page, 'the game to end', (x) => x.ended && x.recordingDone);
@@ -335,9 +364,7 @@ async function gamePad(browser, server) {
         sameList(crcs, trace.crcs), pictureCounts(crcs, trace.crcs));
     // On the end screen, A plays again.
     const games = await page.evaluate(() => window.gravelsprintPage.games);
-    await setPad(page, {buttons: {0: true}});
-    await page.waitForTimeout(150);
-    await setPad(page, {buttons: {0: false}});
+    await pressPad(page, 0, true);
     await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
     check(`${where}: on the end screen, A plays again`,
         await page.evaluate(() => window.gravelsprintPage.games) === games + 1);
@@ -369,7 +396,6 @@ function badFiles(good) {
     'empty.rec': Buffer.alloc(0),
     'text.rec': Buffer.from('not a recording at all\n'),
     'header.rec': good.subarray(0, 5),
-    'cut.rec': good.subarray(0, good.length - 3),
     'flipped.rec': flipped,
   };
 }
@@ -379,10 +405,12 @@ const kBadCases = [
   ['an empty file', 'rec/empty.rec', /^empty\.rec is empty, not a GRAVELSPRINT recording/, true],
   ['a text file', 'rec/text.rec', /^text\.rec is not a GRAVELSPRINT recording/, true],
   ['cut inside its header', 'rec/header.rec', /^header\.rec is truncated inside its header \(5 bytes\)/, true],
-  ['cut inside a block', 'rec/cut.rec', /^cut\.rec is truncated: it ends inside a block/, true],
   ['a damaged block', 'rec/flipped.rec', /^flipped\.rec is corrupt .*fails its check/, true],
   ['a missing file', 'rec/none.rec', /^none\.rec could not be fetched \(HTTP 404\)/, true],
   ['an absolute address', 'ORIGIN/rec/sim.rec', /is refused: only a file beside the page/, false],
+  ['a step up', '../secret/x.rec', /is refused: only a file beside the page/, false],
+  ['a path from the root', '/secret/x.rec', /is refused/, false],
+  ['a step up escaped', '%2e%2e/secret/x.rec', /is refused/, false],
   ['another host', '//example.invalid/sim.rec', /is refused/, false],
   ['a backslash', '\\\\example.invalid\\sim.rec', /is refused/, false],
   ['a scheme', 'javascript:alert(1)', /is refused/, false],
@@ -450,10 +478,10 @@ async function dropped(browser, server, good) {
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
     // Dropped during a game, a recording takes over: the page opens anew with it.
     let opened = page.waitForEvent('load');
-    await dropFile(page, badFiles(good)['cut.rec'], 'broken.rec');
+    await dropFile(page, badFiles(good)['flipped.rec'], 'broken.rec');
     await opened;
     const bad = await waitFor(page, 'the message', (x) => x.message !== '');
-    check(`${where}: a broken one gets its line`, /^broken\.rec is truncated/.test(bad.message),
+    check(`${where}: a broken one gets its line`, /^broken\.rec is corrupt/.test(bad.message),
         bad.message);
     await waitForScreen(page, isMainMenu, 'the main menu after it', kMenuTimeoutMs);
     opened = page.waitForEvent('load');
@@ -505,32 +533,36 @@ async function main() {
   const server = await serve(pageDir, extra);
   const browser = await launch();
   try {
-    await recordingInPage(browser, server, recording, 'sim.rec',
-        'a recording of the simulator in the page');
-    const finished = simReplay('finish', finish).screens;
-    check('the finished race: the simulator drives it to the finished screen',
-        finished.slice(-2).join(' ') === 'Finished Quit', finished.join(' '));
-    await recordingInPage(browser, server, finish, 'finish.rec',
-        'a finished race and its finished screen in the page');
-    if (windowRecording) {
-      await recordingInPage(browser, server, windowRecording, 'window.rec',
-          'a recording of the window in the page');
+    if (parts.includes('replays')) {
+      await recordingInPage(browser, server, recording, 'sim.rec',
+          'a recording of the simulator in the page');
+      const finished = simReplay('finish', finish).screens;
+      check('the finished race: the simulator drives it to the finished screen',
+          finished.slice(-2).join(' ') === 'Finished Quit', finished.join(' '));
+      await recordingInPage(browser, server, finish, 'finish.rec',
+          'a finished race and its finished screen in the page');
+      if (windowRecording) {
+        await recordingInPage(browser, server, windowRecording, 'window.rec',
+            'a recording of the window in the page');
+      }
     }
-    await pageSessionInSim(browser, server);
-    await gamePad(browser, server);
-    await badRecordings(browser, server);
-    await otherVersion(browser, server);
-    await dropped(browser, server, good);
+    if (parts.includes('session')) {
+      await pageSessionInSim(browser, server);
+      await gamePad(browser, server);
+    }
+    if (parts.includes('files')) {
+      await badRecordings(browser, server);
+      await otherVersion(browser, server);
+      await dropped(browser, server, good);
+    }
   } finally {
     await browser.close();
     server.close();
   }
-  const failed = results.filter((r) => !r.ok);
-  console.log(`${results.length - failed.length} of ${results.length} checks passed`);
-  process.exit(failed.length ? 1 : 0);
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+main()
+  .catch((e) => {
+    check('share test ran to the end', false, e.stack || e.message);
+  })
+  .finally(finish);
