@@ -18,6 +18,7 @@
 #include "programs/gravelsprint-sim/sim_recorder.h"
 #include "session/recording.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 namespace gs {
 namespace {
@@ -79,36 +80,37 @@ KeyMap mapOf(const std::vector<std::string>& texts) {
   return map;
 }
 
-// The game over the keys of a script, mapped, recorded; the trace of the run.
+// The game over the keys of a script, mapped and recorded as the programs' one session does
+// it; the trace of the run.
 std::string playMapped(const std::string& keys, const KeyMap& map, StringSink& sink) {
   SimHost sim(3723.5, 60.0);
   sim.addKeyEvents(script(keys));
-  KeyMapHost mapped(sim, map);
-  RecordingWriter writer(
-      sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"});
-  RecordingHost recording(mapped, writer);
-  PauseHost pause(recording);
   std::ostringstream trace;
   SimRecorder recorder(sim, RecorderOptions{&trace, "", 1});
-  Services dos(pause, recorder);
-  gameFlow(dos, recorder);
-  writer.finish();
+  SessionPlan plan;
+  plan.record = &sink;
+  plan.keyMap = &map;
+  plan.serviceWatcher = &recorder;
+  plan.gameWatcher = &recorder;
+  EXPECT_EQ(runSession(sim, plan).end, SessionEnd::Ended);
   return trace.str();
 }
 
+// The recording replayed with no map at all.
 std::string replayed(const std::string& bytes) {
   std::string error;
   auto reader = RecordingReader::open(bytes, error);
   EXPECT_TRUE(reader) << error;
   if (!reader) return {};
   SimHost outlet(0.0, std::numeric_limits<double>::infinity());
-  ReplayHost replay(*reader, outlet);
-  PauseHost pause(replay);
   std::ostringstream trace;
   SimRecorder recorder(outlet, RecorderOptions{&trace, "", 1});
-  Services dos(pause, recorder);
-  gameFlow(dos, recorder);
-  EXPECT_EQ(reader->failure(), "");
+  SessionPlan plan;
+  plan.replay = &*reader;
+  plan.serviceWatcher = &recorder;
+  plan.gameWatcher = &recorder;
+  const SessionOutcome outcome = runSession(outlet, plan);
+  EXPECT_EQ(outcome.end, SessionEnd::Ended) << outcome.message;
   return trace.str();
 }
 

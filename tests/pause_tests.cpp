@@ -18,6 +18,7 @@
 #include "session/key_names.h"
 #include "session/recording.h"
 #include "session/recording_hosts.h"
+#include "session/run_session.h"
 
 namespace gs {
 namespace {
@@ -134,19 +135,19 @@ struct Played {
 
 constexpr const char* kRaceWithAPause = "6 n\n9.6 hold up 3\n11 pause\n14.5 x\n16 esc\n19 e\n";
 
+// As the programs' one session composes it: the pause above the recording.
 Played record(StringSink& sink) {
   SimHost sim(3723.5, 60.0);
   sim.addKeyEvents(script(kRaceWithAPause));
-  RecordingWriter writer(
-      sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"});
-  RecordingHost recording(sim, writer);
   Played p;
-  PauseHost pause(recording, [&](bool paused) { p.told.emplace_back(paused, sim.now()); });
   std::ostringstream trace;
   SimRecorder recorder(sim, RecorderOptions{&trace, "", 1});
-  Services dos(pause, recorder);
-  gameFlow(dos, recorder);
-  writer.finish();
+  SessionPlan plan;
+  plan.record = &sink;
+  plan.paused = [&](bool paused) { p.told.emplace_back(paused, sim.now()); };
+  plan.serviceWatcher = &recorder;
+  plan.gameWatcher = &recorder;
+  EXPECT_EQ(runSession(sim, plan).end, SessionEnd::Ended);
   p.trace = trace.str();
   return p;
 }
@@ -161,14 +162,16 @@ TEST(Pause, AReplayPausesWhereTheSessionDid) {
   auto reader = RecordingReader::open(sink.bytes(), error);
   ASSERT_TRUE(reader) << error;
   SimHost outlet(0.0, std::numeric_limits<double>::infinity());
-  ReplayHost replay(*reader, outlet);
   Played again;
-  PauseHost pause(replay, [&](bool paused) { again.told.emplace_back(paused, 0.0); });
   std::ostringstream trace;
   SimRecorder recorder(outlet, RecorderOptions{&trace, "", 1});
-  Services dos(pause, recorder);
-  gameFlow(dos, recorder);
-  EXPECT_EQ(reader->failure(), "");
+  SessionPlan plan;
+  plan.replay = &*reader;
+  plan.paused = [&](bool paused) { again.told.emplace_back(paused, 0.0); };
+  plan.serviceWatcher = &recorder;
+  plan.gameWatcher = &recorder;
+  const SessionOutcome outcome = runSession(outlet, plan);
+  EXPECT_EQ(outcome.end, SessionEnd::Ended) << outcome.message;
   EXPECT_TRUE(reader->exhausted());
   again.trace = trace.str();
   EXPECT_EQ(again.trace, live.trace);
