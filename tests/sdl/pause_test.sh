@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Pause key in the real window: held 3 s in a race, the title says "Paused", the game makes
 # no frame and its clock does not move; the key that ends the pause reaches nobody; the session's
-# recording replays in the simulator to the very same trace.
+# recording replays in the simulator to the very same trace. With --pause-unfocused, another
+# window taking the focus pauses the game too.
 #
 # Usage: pause_test.sh GAME_BINARY SIM_BINARY WORK_DIR
 set -euo pipefail
@@ -68,4 +69,42 @@ PY
   fail "the simulator could not replay the recording"
 cmp -s "$work/paused.jsonl" "$work/replayed.jsonl" ||
   fail "the replay's trace is not the session's"
+
+# --- --pause-unfocused: another window taking the focus pauses the game ----------------------
+start_game unfocused --mute --pause-unfocused --trace "$work/unfocused.jsonl"
+wait_for_screen unfocused "$work/unfocused.jsonl" MainMenu
+first_pid=$game_pid
+first_window=$window
+xdotool windowfocus --sync "$first_window"
+xdotool key n
+for _ in $(seq $((timeout_s * 10))); do
+  [ "$(frames "$work/unfocused.jsonl")" -gt 30 ] && break
+  sleep 0.1
+done
+# A second game's window, given the focus (there is no window manager to do it).
+start_game other --mute
+other_pid=$game_pid
+xdotool windowfocus --sync "$window"
+for _ in $(seq $((timeout_s * 10))); do
+  [ "$(xdotool getwindowname "$first_window")" = "GRAVELSPRINT - Paused" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$first_window")" = "GRAVELSPRINT - Paused" ] ||
+  fail "--pause-unfocused: the game did not pause when it lost the focus"
+kill "$other_pid"
+wait "$other_pid" 2>/dev/null || true
+game_pid=$first_pid
+xdotool windowfocus --sync "$first_window"
+xdotool key q
+for _ in $(seq $((timeout_s * 10))); do
+  [ "$(xdotool getwindowname "$first_window")" = "GRAVELSPRINT" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$first_window")" = "GRAVELSPRINT" ] ||
+  fail "--pause-unfocused: a key did not end the pause"
+xdotool key Escape
+wait_for_screen unfocused "$work/unfocused.jsonl" GameOver
+xdotool key e
+wait_for_end unfocused
+[ "$status" -eq 0 ] || fail "--pause-unfocused: ended with status $status"
 echo "pause: ok"
