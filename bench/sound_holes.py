@@ -8,7 +8,9 @@ MONITOR.raw is mono 32-bit float at RATE, recorded from the sound server while t
 Tones that follow each other within the synthesiser's bridge (2 ms) make one sounding span; the
 recording is lined up with the spans by the onsets after a silence (a least-squares line, so a
 server clock that runs fast or slow is followed); a silent run of at least 1 ms that lies inside
-a span, clear of its ends, is a hole.
+a span, clear of its ends, is a hole, unless it is as long as a short pause the game asked for
+(over the 2 ms bridge) close by: the line-up rests on few onsets and can be a few ms off, and
+such a pause is silence the game wants.
 """
 
 import array
@@ -40,6 +42,7 @@ def spans_from(trace_path):
                 tones.append(None)  # an inaudible tone keeps its place as a pause
     spans = []
     gaps_in_race = 0
+    asked = []  # (start, length) of every pause the game asked for between two spans
     for t in tones:
         if t is None:
             continue
@@ -48,8 +51,10 @@ def spans_from(trace_path):
         else:
             if spans and race_start is not None and t[0] >= race_start:
                 gaps_in_race += 1
+            if spans:
+                asked.append((spans[-1][1], t[0] - spans[-1][1]))
             spans.append([t[0], t[1]])
-    return spans, race_start, gaps_in_race
+    return spans, race_start, gaps_in_race, asked
 
 
 def silent_runs(x, rate):
@@ -81,7 +86,7 @@ def fit(pairs):
 
 def main():
     trace_path, raw_path, rate = sys.argv[1], sys.argv[2], float(sys.argv[3])
-    spans, race_start, gaps_in_race = spans_from(trace_path)
+    spans, race_start, gaps_in_race, asked = spans_from(trace_path)
     if not spans or race_start is None:
         sys.exit("sound_holes: the trace has no tones or no race")
     x = array.array("f")
@@ -115,6 +120,9 @@ def main():
         if pairs:
             slope, offset = fit(pairs)
     holes = []
+    # A silence as long as a short pause the game asked for, near it, is that pause: the line-up
+    # rests on the few onsets after a silence and can be off by a few milliseconds.
+    matched_pauses = []
     in_race = 0
     for a, b in runs:
         h0 = (a / rate - offset) / slope
@@ -124,7 +132,11 @@ def main():
         in_race += 1
         for s0, s1 in spans:
             if s0 + EDGE <= h0 and h1 <= s1 - EDGE:
-                holes.append((h0, (b - a) / rate))
+                length = (b - a) / rate
+                if any(abs(p0 - h0) <= MATCH and abs(plen - length) <= 0.001 for p0, plen in asked):
+                    matched_pauses.append((h0, length))
+                else:
+                    holes.append((h0, length))
                 break
     heard_until = (len(x) / rate - offset) / slope
     engine = sum(max(0.0, min(s1, heard_until) - s0) for s0, s1 in spans if s0 >= race_start)
@@ -140,6 +152,9 @@ def main():
               + (f", one every {sorted(gaps)[len(gaps) // 2]:.3f} s (median)" if gaps else ""))
     else:
         print("holes inside tones: 0")
+    for h0, length in matched_pauses:
+        print(f"  (a silence of {1000 * length:.1f} ms at {h0:.3f} s is a pause the game asked for "
+              f"within {1000 * MATCH:.0f} ms of it, not counted)")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hostkit/pause_host.h"
 #include "platform/sound_keys.h"
 
 namespace gs {
@@ -43,7 +44,7 @@ PadPresses padPresses(PadControl c) {
     case PadControl::North:
       return one({'e', 0});
     case PadControl::West:
-      break;
+      return one(kPausePress);
   }
   return {};
 }

@@ -7,8 +7,10 @@
 //   left / right shoulder   "z" / "x" (sharp steering)
 //   Start, Back             Esc (gives up the race)
 //   A (south)               "n" then "r": a new race from the main menu, or again from an end
-//   screen B (east)                "m": back to the main menu from an end screen Y (north) "e":
-//   exit from the main menu or an end screen
+//                           screen
+//   B (east)                "m": back to the main menu from an end screen
+//   Y (north)               "e": exit from the main menu or an end screen
+//   X (west)                Pause: holds the game until the next key or button
 // The Setup and Garage numbers need the keyboard.
 
 #include <array>

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "hostkit/pause_host.h"
 #include "platform/sound_keys.h"
 
 namespace gs {
@@ -87,6 +88,10 @@ KeyDownMeaning translateKeyDown(HostKey key, KeyModifiers modifiers, bool repeat
       return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanRight);
     case HostKey::KeypadDown:
       return modifiers.numLock ? KeyDownMeaning{} : press(0, kScanDown);
+    case HostKey::Picture:
+      return {repeat ? KeyAction::Ignore : KeyAction::TakePicture, {}};
+    case HostKey::Pause:
+      return repeat ? KeyDownMeaning{} : KeyDownMeaning{KeyAction::Press, kPausePress};
     case HostKey::Other:
       break;
   }

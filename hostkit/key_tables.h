@@ -12,7 +12,7 @@
 
 namespace gs {
 
-enum class KeyAction { Ignore, Press, ToggleFullscreen };
+enum class KeyAction { Ignore, Press, ToggleFullscreen, TakePicture };
 
 // The keys that mean something beyond the text they type. Printable keys are not here: they
 // arrive as typed text, with the player's layout and case already applied.
@@ -32,6 +32,8 @@ enum class HostKey {
   KeypadRight,
   KeypadDown,
   FullscreenToggle,  // F11
+  Pause,             // holds the game until the next key (hostkit/pause_host.h)
+  Picture,           // F12: the screen saved as a picture (hostkit/picture_png.h)
 };
 
 struct KeyModifiers {

@@ -5,7 +5,26 @@
 // whole factors with nearest-neighbour sampling and only then filtered linearly to the final
 // rectangle; a plain nearest-neighbour stretch to an odd size makes the scrolling road shimmer.
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace gs {
+
+// How the player likes the picture. Sharp, the default: as above. Integer: only whole
+// multiples of 320x240 (320x200 square), the rest black. Smooth: the page filtered linearly
+// straight to the picture's size, soft and even. 4:3 is the monitor's shape; square shows the
+// page's pixels square, 320x200 and its multiples.
+enum class Scaling : std::uint8_t { Sharp, Integer, Smooth };
+enum class Aspect : std::uint8_t { FourByThree, Square };
+struct ViewLook {
+  Scaling scaling = Scaling::Sharp;
+  Aspect aspect = Aspect::FourByThree;
+  friend bool operator==(const ViewLook&, const ViewLook&) = default;
+};
+// "sharp", "integer", "smooth"; "4:3", "square".
+std::optional<Scaling> parseScaling(std::string_view text);
+std::optional<Aspect> parseAspect(std::string_view text);
 
 struct ViewRect {
   int x = 0;
@@ -26,6 +45,7 @@ struct ViewLayout {
 
 // outputWidth x outputHeight are real output pixels (HiDPI included). maxTextureSize caps the
 // intermediate image so it stays a texture the renderer can hold.
-ViewLayout layoutView(int outputWidth, int outputHeight, int maxTextureSize = 16384);
+ViewLayout layoutView(int outputWidth, int outputHeight, int maxTextureSize = 16384,
+                      ViewLook look = {});
 
 }  // namespace gs

@@ -11,9 +11,6 @@ namespace gs {
 
 namespace {
 
-constexpr double kMaxDelayMs = 10000.0;
-constexpr double kMaxRateHz = 1000.0;
-
 // Digits with at most one point; the web build's library has no floating-point from_chars.
 std::optional<double> parseDecimal(std::string_view s) {
   if (s.empty() || s.size() > 20) return std::nullopt;
@@ -44,8 +41,8 @@ std::optional<KeyRepeat> parseKeyRepeat(std::string_view text) {
   if (comma == std::string_view::npos) return std::nullopt;
   const auto delayMs = parseDecimal(text.substr(0, comma));
   const auto rateHz = parseDecimal(text.substr(comma + 1));
-  if (!delayMs || !rateHz || *delayMs < 0.0 || *delayMs > kMaxDelayMs || !(*rateHz > 0.0) ||
-      *rateHz > kMaxRateHz)
+  if (!delayMs || !rateHz || *delayMs < kLeastRepeatDelayMs || *delayMs > kMostRepeatDelayMs ||
+      !(*rateHz > 0.0) || *rateHz > kMostRepeatRateHz)
     return std::nullopt;
   return KeyRepeat{KeyRepeat::Mode::Pc, *delayMs / 1000.0, *rateHz};
 }

@@ -33,8 +33,14 @@ struct KeyRepeat {
   friend bool operator==(const KeyRepeat&, const KeyRepeat&) = default;
 };
 
-// "pc", "system" or "DELAY_MS,RATE_HZ" (such as "250,30"); nullopt for anything else. The delay
-// is from 0 to 10000 ms and the rate above 0 and at most 1000 presses a second.
+// The bounds of a "DELAY_MS,RATE_HZ" setting: the first repeat from 1 ms to 10 s after the press
+// (with none, a press would already be a repeat), and then above 0 and at most 1000 a second.
+inline constexpr double kLeastRepeatDelayMs = 1.0;
+inline constexpr double kMostRepeatDelayMs = 10000.0;
+inline constexpr double kMostRepeatRateHz = 1000.0;
+
+// "pc", "system" or "DELAY_MS,RATE_HZ" (such as "250,30") within the bounds above; nullopt for
+// anything else.
 std::optional<KeyRepeat> parseKeyRepeat(std::string_view text);
 // The setting as parseKeyRepeat reads it back: "pc", "system" or "DELAY_MS,RATE_HZ".
 std::string keyRepeatName(const KeyRepeat& repeat);

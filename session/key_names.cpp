@@ -1,42 +1,11 @@
 #include "session/key_names.h"
 
-#include <array>
-
-#include "platform/sound_keys.h"
+#include "hostkit/key_map.h"
 
 namespace gs {
 
-namespace {
-
-constexpr std::uint8_t kCodeSpace = 32;
-
-struct NamedKey {
-  std::string_view name;
-  KeyPress key;
-};
-
-constexpr std::array<NamedKey, 8> kNamedKeys{{
-    {"up", {0, kScanUp}},
-    {"down", {0, kScanDown}},
-    {"left", {0, kScanLeft}},
-    {"right", {0, kScanRight}},
-    {"esc", {kCodeEsc, 0}},
-    {"enter", {kCodeEnter, 0}},
-    {"backspace", {kCodeBackspace, 0}},
-    {"space", {kCodeSpace, 0}},
-}};
-
-}  // namespace
-
 std::optional<KeyPress> keyFromName(std::string_view name) {
-  if (name.size() == 1) {
-    const auto c = static_cast<unsigned char>(name[0]);
-    if (c > ' ' && c < 127) return KeyPress{c, 0};
-    return std::nullopt;
-  }
-  for (const auto& k : kNamedKeys)
-    if (k.name == name) return k.key;
-  return std::nullopt;
+  return keyPressNamed(name);
 }
 
 std::string keyName(const std::string& polled) {
@@ -44,8 +13,7 @@ std::string keyName(const std::string& polled) {
   const KeyPress k = polled[0] == '\0' && polled.size() == 2
                          ? KeyPress{0, static_cast<std::uint8_t>(polled[1])}
                          : KeyPress{static_cast<std::uint8_t>(polled[0]), 0};
-  for (const auto& n : kNamedKeys)
-    if (n.key == k) return std::string(n.name);
+  if (const auto name = nameOfKeyPress(k)) return std::string(*name);
   if (k.code == 0) return "scan" + std::to_string(k.scan);
   if (k.code > ' ' && k.code < 127) return std::string(1, static_cast<char>(k.code));
   return "code" + std::to_string(k.code);

@@ -1,6 +1,6 @@
 #pragma once
 // The names of keys, as key scripts write them and traces show them: one printable character
-// (case as typed), or one of up down left right esc enter backspace space.
+// (case as typed), or one of up down left right esc enter backspace space pause.
 
 #include <optional>
 #include <string>

@@ -17,14 +17,14 @@ namespace {
 // the page all refuse it. A recording that was cut off (a killed session, a copy cut short
 // inside a block) replays what it holds, with a note saying where it ends.
 SessionOutcome replayOutcome(const RecordingReader& reader, const ReplayHost& replay,
-                             const std::string& name) {
+                             bool stoppedByViewer, const std::string& name) {
   SessionOutcome outcome;
   if (!reader.failure().empty()) {
     outcome.end = SessionEnd::ReplayRefused;
     outcome.message = name + " " + reader.failure();
   } else if (const auto cut = replay.cutOffNote()) {
     outcome.message = name + " " + *cut;
-  } else if (!replay.stopped() && !replay.ranOut() && !reader.exhausted()) {
+  } else if (!replay.stopped() && !stoppedByViewer && !replay.ranOut() && !reader.exhausted()) {
     outcome.end = SessionEnd::ReplayRefused;
     outcome.message = name + " does not follow the game: the game ended before the recording";
   }
@@ -39,14 +39,27 @@ RecordingHeader recordingHeader(const KeyRepeat& repeat) {
 }
 
 SessionOutcome runSession(Host& host, const SessionPlan& plan) {
-  // The hosts from the outside in: the program's machine; a replay in front of it; a recorder;
-  // the program's own nearest the game.
+  // The hosts from the outside in: the program's machine; the player's own keys, or a replay
+  // in front of it (studied, or not); a recorder; the Pause key's hold; the program's own
+  // nearest the game.
   Host* top = &host;
   KeyRepeat repeat = plan.keyRepeat;
+  std::optional<KeyMapHost> mapped;
+  if (plan.keyMap != nullptr && plan.replay == nullptr) {
+    mapped.emplace(host, *plan.keyMap);
+    top = &*mapped;
+  }
   std::optional<ReplayHost> replay;
+  SilentOutlet silent;
+  std::optional<StudyHost> study;
   if (plan.replay != nullptr) {
-    replay.emplace(*plan.replay, host, plan.replayOptions);
+    // A replay studied paces itself on the host; the replay under it shows nothing.
+    replay.emplace(*plan.replay, plan.study != nullptr ? silent : host, plan.replayOptions);
     top = &*replay;
+    if (plan.study != nullptr) {
+      study.emplace(*replay, host, *plan.study, plan.studyFrom, plan.studyTold);
+      top = &*study;
+    }
     // The reader took only a key repeat it can read.
     repeat = parseKeyRepeat(plan.replay->header().keyRepeat).value_or(KeyRepeat{});
   }
@@ -58,6 +71,8 @@ SessionOutcome runSession(Host& host, const SessionPlan& plan) {
     top = &*recorder;
     if (plan.writerChanged) plan.writerChanged(&*writer);
   }
+  PauseHost pause(*top, plan.paused);
+  top = &pause;
   if (plan.nearestGame) top = &plan.nearestGame(*top);
 
   std::optional<Services> dos;
@@ -71,7 +86,9 @@ SessionOutcome runSession(Host& host, const SessionPlan& plan) {
     gameFlow(*dos);
 
   SessionOutcome outcome;
-  if (replay) outcome = replayOutcome(*plan.replay, *replay, plan.replayName);
+  const bool stoppedByViewer = study && (study->stopped() || study->restartAt());
+  if (replay) outcome = replayOutcome(*plan.replay, *replay, stoppedByViewer, plan.replayName);
+  if (study) outcome.restartAt = study->restartAt();
   if (writer) {
     writer->finish();
     if (plan.writerChanged) plan.writerChanged(nullptr);

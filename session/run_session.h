@@ -5,8 +5,12 @@
 // how a session ends, when a replay is refused and the words for it are the same for all three.
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "hostkit/key_map.h"
+#include "hostkit/pause_host.h"
+#include "hostkit/replay_study.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/sound_keys.h"
@@ -42,6 +46,17 @@ struct SessionPlan {
   // its whole blocks, and the game plays on without recording. The program says so there and
   // then; the session then ends with RecordingFailed.
   RecordingWriter::Stopped recordingStopped;
+  // The player's own keys, turned into the keys the game gets below any recording, so that it
+  // holds what the game got (hostkit/key_map.h); none when null.
+  const KeyMap* keyMap = nullptr;
+  // Told as the Pause key's hold, which sits above the recording, begins and ends
+  // (hostkit/pause_host.h).
+  PauseHost::Listener paused;
+  // A replay to study (hostkit/replay_study.h): the viewer's choices, kept across the runs of
+  // one replay, the session time the run starts showing at, and who is told the position.
+  StudyState* study = nullptr;
+  double studyFrom = 0.0;
+  StudyHost::Teller studyTold;
 };
 
 enum class SessionEnd {
@@ -57,6 +72,8 @@ struct SessionOutcome {
   std::string message;
   // Pages the game copied to the screen.
   int copies = 0;
+  // A replay studied was jumped back: the session time the next run is to start showing at.
+  std::optional<double> restartAt;
 };
 
 SessionOutcome runSession(Host& host, const SessionPlan& plan);

@@ -49,8 +49,27 @@ TEST(CommandLine, BadUsageIsOneLineThatNamesTheProblem) {
       {{"--replay", ""}, "--replay: '' is not a file name"},
       {{"--frames", ""}, "--frames: '' is not a folder name"},
       {{"--replay", "."}, "--replay: '.' is a folder, not a file"},
-      {{"--key-repeat", "3,"}, "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ"},
+      {{"--key-repeat", "3,"},
+       "--key-repeat: '3,' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, RATE_HZ "
+       "above 0 and at most 1000)"},
+      {{"--key-repeat", "0,30"},
+       "--key-repeat: '0,30' is not pc, system or DELAY_MS,RATE_HZ (DELAY_MS 1 to 10000, "
+       "RATE_HZ above 0 and at most 1000)"},
+      // --help and --version end the parse, but not before what is wrong after them is seen.
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "-h"}, "unknown option --bogus"},
+      {{"--version", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--help", "--until", "soon"}, "--until: 'soon' is not a time of 0 seconds or more"},
       {{"--frames-every", "2"}, "--frames-every requires --frames"},
+      {{"--map", "w"},
+       "--map: 'w' is not FROM=TO with two key names (a character, or up down left right esc "
+       "enter backspace space pause)"},
+      {{"--map", "w=jump"},
+       "--map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right "
+       "esc enter backspace space pause)"},
+      {{"--map"}, "--map needs a value (FROM=TO)"},
+      {{"--map", "w=up", "extra"}, "unexpected argument 'extra' (only options are taken)"},
+      {{"--replay", "r.rec", "--map", "w=up"}, "--replay excludes --map"},
   };
   for (const Case& c : cases) {
     const Parsed p = parseSim(c.args);
@@ -72,6 +91,9 @@ TEST(CommandLine, HelpAndVersionGoToStdoutAndEndWell) {
   EXPECT_FALSE(good.status.has_value()) << good.err;
   EXPECT_EQ(good.options.keyRepeat, "250,30");
   EXPECT_EQ(good.options.untilSeconds, 20.0);
+  const Parsed mapped = parseSim({"--map", "w=up", "--keys", "k", "--map", "space=z"});
+  EXPECT_FALSE(mapped.status.has_value()) << mapped.err;
+  EXPECT_EQ(mapped.options.keyMaps, (std::vector<std::string>{"w=up", "space=z"}));
 }
 
 TEST(CommandLine, WholeNumbersInARange) {

@@ -9,6 +9,7 @@
 
 #include "app/game_flow.h"
 #include "hostkit/gamepad.h"
+#include "hostkit/pause_host.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/services.h"
 #include "race/race_state.h"
@@ -38,7 +39,7 @@ TEST(Gamepad, ControlsTypeTheKeysOfTheGame) {
       {PadControl::South, {{'n', 0}, {'r', 0}}},
       {PadControl::East, {{'m', 0}}},
       {PadControl::North, {{'e', 0}}},
-      {PadControl::West, {}},
+      {PadControl::West, {kPausePress}},
   };
   for (const Case& c : cases) {
     const PadPresses p = padPresses(c.control);

@@ -9,6 +9,7 @@
 
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
+#include "hostkit/pause_host.h"
 #include "hostkit/tone_synth.h"
 #include "hostkit/view_layout.h"
 #include "platform/display.h"
@@ -36,6 +37,48 @@ TEST(ViewLayout, WorkedSizes) {
   for (const Case& c : cases) {
     EXPECT_EQ(layoutView(c.w, c.h), c.expected) << c.w << "x" << c.h;
   }
+}
+
+TEST(ViewLayout, ThePlayersOwnLook) {
+  struct Case {
+    const char* what;
+    int w, h;
+    ViewLook look;
+    ViewLayout expected;
+  };
+  const ViewLook integer{Scaling::Integer, Aspect::FourByThree};
+  const ViewLook integerSquare{Scaling::Integer, Aspect::Square};
+  const ViewLook smooth{Scaling::Smooth, Aspect::FourByThree};
+  const ViewLook square{Scaling::Sharp, Aspect::Square};
+  const std::vector<Case> cases = {
+      {"integer: 4 x 320x240, black around", 1920, 1080, integer, {{320, 60, 1280, 960}, 4, 5}},
+      {"integer: exactly 3 x 320x240", 960, 720, integer, {{0, 0, 960, 720}, 3, 4}},
+      {"integer square: 5 x 320x200, each pixel 5x5",
+       1920,
+       1080,
+       integerSquare,
+       {{160, 40, 1600, 1000}, 5, 5}},
+      {"integer in a window too small for one: fitted",
+       300,
+       200,
+       integer,
+       {{16, 0, 267, 200}, 1, 1}},
+      {"smooth: the sharp picture's place, filtered from the page itself",
+       1920,
+       1080,
+       smooth,
+       {{240, 0, 1440, 1080}, 1, 1}},
+      {"square: 16:10, bars left and right", 1920, 1080, square, {{96, 0, 1728, 1080}, 6, 6}},
+      {"square: 16:10, bars above and below", 960, 720, square, {{0, 60, 960, 600}, 3, 3}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layoutView(c.w, c.h, 16384, c.look), c.expected) << c.what;
+  EXPECT_EQ(parseScaling("sharp"), Scaling::Sharp);
+  EXPECT_EQ(parseScaling("integer"), Scaling::Integer);
+  EXPECT_EQ(parseScaling("smooth"), Scaling::Smooth);
+  EXPECT_EQ(parseScaling("Sharp"), std::nullopt);
+  EXPECT_EQ(parseAspect("4:3"), Aspect::FourByThree);
+  EXPECT_EQ(parseAspect("square"), Aspect::Square);
+  EXPECT_EQ(parseAspect("16:9"), std::nullopt);
 }
 
 TEST(ViewLayout, EveryWindowSizeGetsACentredFourByThreePictureWithWholeFactors) {
@@ -139,6 +182,10 @@ TEST(KeyMap, KeyDownTable) {
       {"Alt+Enter", HostKey::Enter, leftAlt, false, kToggle},
       {"AltGr+keypad Enter", HostKey::KeypadEnter, altGr, false, kToggle},
       {"Alt+Enter held", HostKey::Enter, leftAlt, true, kIgnored},
+      {"F12", HostKey::Picture, none, false, {KeyAction::TakePicture, {}}},
+      {"F12 held: one picture", HostKey::Picture, none, true, kIgnored},
+      {"Pause", HostKey::Pause, none, false, {KeyAction::Press, kPausePress}},
+      {"Pause held: one pause, not a pause and its end", HostKey::Pause, none, true, kIgnored},
       {"any other key (letters come as text)", HostKey::Other, none, false, kIgnored},
   };
   for (const Case& c : cases) {

@@ -146,7 +146,7 @@ TEST(Keyboard, AFullQueueCountsTheRepeatsItDrops) {
   // The presses made into a full queue, counted without making each, are exactly the ones a
   // queue emptied at every step receives; a leap of a year ahead takes no longer than a step.
   for (const KeyRepeat repeat :
-       {KeyRepeat{}, *parseKeyRepeat("0,1000"), *parseKeyRepeat("333,7")}) {
+       {KeyRepeat{}, *parseKeyRepeat("1,1000"), *parseKeyRepeat("333,7")}) {
     for (const double leap : {0.9, 7.3, 600.0, 3.15e7}) {
       Keyboard full(repeat);
       KeyQueue kept;
@@ -184,7 +184,8 @@ TEST(KeyRepeatSetting, ReadAndWritten) {
       {"pc", KeyRepeat{}},
       {"system", KeyRepeat{KeyRepeat::Mode::System}},
       {"250,30", KeyRepeat{KeyRepeat::Mode::Pc, 0.25, 30.0}},
-      {"0,1000", KeyRepeat{KeyRepeat::Mode::Pc, 0.0, 1000.0}},
+      {"1,1000", KeyRepeat{KeyRepeat::Mode::Pc, 0.001, 1000.0}},
+      {"10000,0.5", KeyRepeat{KeyRepeat::Mode::Pc, 10.0, 0.5}},
       {"660,25", KeyRepeat{KeyRepeat::Mode::Pc, 0.66, 25.0}},
       {"", std::nullopt},
       {"PC", std::nullopt},
@@ -194,6 +195,9 @@ TEST(KeyRepeatSetting, ReadAndWritten) {
       {"250,0", std::nullopt},
       {"250,-5", std::nullopt},
       {"-1,30", std::nullopt},
+      // No delay would make the press itself a repeat.
+      {"0,30", std::nullopt},
+      {"0.5,30", std::nullopt},
       {"10001,30", std::nullopt},
       {"250,1001", std::nullopt},
       {"250,30,1", std::nullopt},

@@ -16,6 +16,8 @@ using race_rig::FrameSeen;
 using race_rig::RaceRig;
 
 constexpr double kTick = 1.0 / 18.2;
+// Half a tick an engine tone: 1000 frames at speed 10 take about 27.5 s.
+static_assert(1000 * 0.5 * kTick > 27.45 && 1000 * 0.5 * kTick < 27.55);
 constexpr double kHeldKeyRepeatSeconds = 0.05;
 
 enum class Driver { UpHeldFromTheMenu, UpHeldAndDodging };
@@ -139,7 +141,6 @@ TEST(RaceScenario, UpHeldReachesTheFinishAtTheEnginesPace) {
     EXPECT_NEAR(race.raceSeconds(), goToneLeft + (tonesTicks - lastTicks) * kTick, 1e-6);
     const double engineSeconds = race.raceSeconds() - goToneLeft - knocks * 0.3 * kTick;
     EXPECT_NEAR(toneFrames / engineSeconds, 36.4, 0.05);
-    EXPECT_NEAR(1000 * 0.5 * kTick, 27.5, 0.05);
 
     const std::string at = std::to_string(static_cast<int>(timeOfDay));
     RecordProperty("frames" + at, n);

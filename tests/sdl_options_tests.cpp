@@ -2,7 +2,10 @@
 // large the window opens on screens of several sizes.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "hosts/sdl/window_size.h"
 #include "programs/gravelsprint/game_options.h"
+#include "programs/gravelsprint/game_settings.h"
 #include "tests/command_line_rig.h"
 
 namespace gs {
@@ -37,6 +41,10 @@ TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
       {{"--fullscreen"}, true, 0, false, 100, ""},
       {{"--scale", "3"}, false, 3, false, 100, ""},
       {{"--scale=2", "--fullscreen"}, true, 2, false, 100, ""},
+      // The last of the two counts, so an alias holding one can be overridden by the other.
+      {{"--fullscreen", "--window"}, false, 0, false, 100, ""},
+      {{"--window", "--fullscreen"}, true, 0, false, 100, ""},
+      {{"--fullscreen", "--window", "--fullscreen"}, true, 0, false, 100, ""},
       // Too large to hold is as large as can be; the host caps it to the screen.
       {{"--scale", "99999999999"}, false, 2147483647, false, 100, ""},
       {{"--mute"}, false, 0, true, 100, ""},
@@ -68,6 +76,133 @@ TEST(GameOptions, HelpListsEveryOptionKeyAndExitStatus) {
     EXPECT_NE(p.out.find(text), std::string::npos) << text;
   std::istringstream lines(p.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
+}
+
+// --- the settings file ------------------------------------------------------------------------
+
+class SettingsFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("gs-settings-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  struct Run {
+    std::optional<int> status;
+    GameOptions options;
+    std::string err;
+  };
+  Run run(std::vector<const char*> args, const std::string& defaultPath) {
+    args.insert(args.begin(), "gravelsprint");
+    Run r;
+    std::ostringstream out;
+    std::ostringstream err;
+    r.status = parseGameCommandLine(r.options, static_cast<int>(args.size()), args.data(),
+                                    defaultPath, out, err);
+    r.err = err.str();
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SettingsFile, TheFilesValuesUnderTheCommandLine) {
+  const std::string settings = write("config",
+                                     "# the player's own\n"
+                                     "scaling = \"integer\"\n"
+                                     "volume = 40\n"
+                                     "map = [\"w=up\", \"s=down\"]\n"
+                                     "pause-unfocused = true\n");
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;
+    std::string defaultPath;
+    std::string scaling;
+    int volume;
+    std::vector<std::string> maps;
+    bool pauseUnfocused;
+  };
+  const std::string none = (dir_ / "none").string();
+  const std::vector<std::string> wasd = {"w=up", "s=down"};
+  const std::vector<Case> cases = {
+      {"the file where it is looked for", {}, settings, "integer", 40, wasd, true},
+      {"the command line wins",
+       {"--volume", "70", "--scaling", "smooth"},
+       settings,
+       "smooth",
+       70,
+       wasd,
+       true},
+      {"a map on the command line is the map",
+       {"--map", "x=z"},
+       settings,
+       "integer",
+       40,
+       {"x=z"},
+       true},
+      {"--config names it", {"--config", settings.c_str()}, none, "integer", 40, wasd, true},
+      {"--no-config reads none", {"--no-config"}, settings, "sharp", 100, {}, false},
+      {"no file where it is looked for: none", {}, none, "sharp", 100, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run r = run(c.args, c.defaultPath);
+    EXPECT_FALSE(r.status.has_value()) << r.err;
+    EXPECT_EQ(r.options.scaling, c.scaling);
+    EXPECT_EQ(r.options.volumePercent, c.volume);
+    EXPECT_EQ(r.options.keyMaps, c.maps);
+    EXPECT_EQ(r.options.pauseUnfocused, c.pauseUnfocused);
+  }
+  // A replay with the file's keys: the recording brings its own, and they do not clash.
+  const Run replay = run({"--replay", "r.rec"}, settings);
+  EXPECT_FALSE(replay.status.has_value()) << replay.err;
+}
+
+TEST_F(SettingsFile, ABadFileIsOneLineAndStatusTwo) {
+  struct Case {
+    std::string text;
+    std::string line;  // after "gravelsprint: FILE: "
+  };
+  const std::vector<Case> cases = {
+      {"scaling = \"blurry\"\n", "--scaling: 'blurry' is not sharp, integer or smooth"},
+      {"colour = 3\n", "'colour' is not a setting the game takes"},
+      {"volume = \"loud\"\n", "--volume: 'loud' is not a whole number from 0 to 100"},
+      {"map = [\"w=jump\"]\n",
+       "--map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right "
+       "esc enter backspace space pause)"},
+      {"mute = true\nvolume = 50\n", "--mute excludes --volume"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write("bad", c.text);
+    const Run r = run({}, path);
+    EXPECT_EQ(r.status, cli::kExitBadUsage) << c.text;
+    EXPECT_EQ(r.err, "gravelsprint: " + path + ": " + c.line + " (see --help)\n");
+  }
+  const std::string missing = (dir_ / "missing").string();
+  const Run r = run({"--config", missing.c_str()}, "");
+  EXPECT_EQ(r.status, cli::kExitBadUsage);
+  EXPECT_EQ(r.err, "gravelsprint: " + missing + ": cannot be read (see --help)\n");
+  // The command line's own mistakes are named as such, before any file.
+  const Run own = run({"--volume", "200"}, write("config", "colour = 3\n"));
+  EXPECT_EQ(own.err,
+            "gravelsprint: --volume: '200' is not a whole number from 0 to 100 (see --help)\n");
+}
+
+TEST(SettingsPath, WhereTheFileIsLookedFor) {
+  EXPECT_EQ(defaultSettingsPath("/x/conf", "/home/p"), "/x/conf/gravelsprint/config");
+  EXPECT_EQ(defaultSettingsPath(nullptr, "/home/p"), "/home/p/.config/gravelsprint/config");
+  EXPECT_EQ(defaultSettingsPath("", "/home/p"), "/home/p/.config/gravelsprint/config");
+  EXPECT_EQ(defaultSettingsPath("relative", "/home/p"), "/home/p/.config/gravelsprint/config");
+  EXPECT_EQ(defaultSettingsPath(nullptr, nullptr), "");
 }
 
 TEST(WindowSize, LargestWholeMultipleThatFitsComfortably) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Device {
   double stallAt = -1.0;  // host second where it stops taking samples for stallFor
   double stallFor = 0.0;
 };
+
+// Tests name a device by its name.
+void PrintTo(const Device& d, std::ostream* os) {
+  *os << d.name;
+}
 
 struct Tone {
   float hz;
@@ -190,33 +196,38 @@ Heard play(const Device& d, const std::vector<Tone>& tones) {
   return run;
 }
 
-TEST(ToneClock, TenMinutesOfRaceOnADriftingDeviceGiveAnUnbrokenNote) {
+// Ten minutes of race on each device: a case of its own each, so CTest runs them side by side.
+class TenMinutesOfRace : public ::testing::TestWithParam<Device> {};
+
+TEST_P(TenMinutesOfRace, OnADriftingDeviceGiveAnUnbrokenNote) {
   const std::vector<Tone> tones = raceTones(600.0);
-  const std::vector<Device> devices = {
-      {"steady", 1.0, 1, 0.0},
-      {"0.1% fast", 1.001, 1, 0.002},
-      {"0.1% slow", 0.999, 1, 0.002},
-      // A sound server that takes three buffers at a time, and runs off the host's clock.
-      {"0.1% fast, in bursts", 1.001, 3, 0.003},
-      {"0.1% slow, in bursts", 0.999, 3, 0.003},
-  };
-  for (const Device& d : devices) {
-    const Heard r = play(d, tones);
-    EXPECT_EQ(r.placed.size(), tones.size()) << d.name;
-    EXPECT_EQ(r.silentInside, 0) << d.name;
-    EXPECT_EQ(r.shortHalfPeriods, 0) << d.name;
-    EXPECT_EQ(r.noiseInPauses, 0) << d.name;
-    EXPECT_EQ(r.late, 0) << d.name;
-    // Set as the device opens and takes its first buffers, and followed smoothly from there.
-    EXPECT_EQ(r.jumpsOnceSounding, 0) << d.name;
-    // A tone starts within a few milliseconds of the call: the lead, the rest of a burst, the
-    // callbacks' wander, 2 ms.
-    EXPECT_LE(r.worstDelaySeconds,
-              static_cast<double>(kLead + (d.burst - 1) * static_cast<int>(kBuffer)) / kRate +
-                  d.jitter + 0.002)
-        << d.name;
-  }
+  const Device& d = GetParam();
+  const Heard r = play(d, tones);
+  EXPECT_EQ(r.placed.size(), tones.size());
+  EXPECT_EQ(r.silentInside, 0);
+  EXPECT_EQ(r.shortHalfPeriods, 0);
+  EXPECT_EQ(r.noiseInPauses, 0);
+  EXPECT_EQ(r.late, 0);
+  // Set as the device opens and takes its first buffers, and followed smoothly from there.
+  EXPECT_EQ(r.jumpsOnceSounding, 0);
+  // A tone starts within a few milliseconds of the call: the lead, the rest of a burst, the
+  // callbacks' wander, 2 ms.
+  EXPECT_LE(r.worstDelaySeconds,
+            static_cast<double>(kLead + (d.burst - 1) * static_cast<int>(kBuffer)) / kRate +
+                d.jitter + 0.002);
 }
+
+INSTANTIATE_TEST_SUITE_P(ToneClock, TenMinutesOfRace,
+                         ::testing::Values(Device{"steady", 1.0, 1, 0.0},
+                                           Device{"fast", 1.001, 1, 0.002},
+                                           Device{"slow", 0.999, 1, 0.002},
+                                           // A sound server that takes three buffers at a time, and
+                                           // runs off the host's clock.
+                                           Device{"fastInBursts", 1.001, 3, 0.003},
+                                           Device{"slowInBursts", 0.999, 3, 0.003}),
+                         [](const ::testing::TestParamInfo<Device>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ToneClock, BackToBackTonesLieBackToBackAndAPauseStaysAPause) {
   ToneClock clock(kRate, kLead, kMaxLead);

@@ -15,6 +15,8 @@
 
 #include "hostkit/key_tables.h"
 #include "hostkit/page_pixels.h"
+#include "hostkit/pause_host.h"
+#include "hostkit/picture_png.h"
 #include "hostkit/view_layout.h"
 #include "hosts/sdl/window_size.h"
 #include "hosts/sdl/x11_window.h"
@@ -25,6 +27,7 @@ namespace gs {
 namespace {
 
 constexpr const char* kTitle = "GRAVELSPRINT";
+constexpr const char* kPausedTitle = "GRAVELSPRINT - Paused";
 // The desktop icon's attributes, two pixels a byte, drawn from the sprite bank at build time.
 constexpr int kIconSize = 256;
 constexpr std::array<std::uint8_t, kIconSize * kIconSize / 2> kIconPixels{
@@ -95,6 +98,22 @@ std::string sdlError(std::string_view what) {
   return std::string(what) + ": " + SDL_GetError();
 }
 
+// Why no window could open: the displays the environment names could not be opened, or it
+// names none. Said in the player's terms, so that a DISPLAY left over from another session shows.
+std::string noDisplay(std::string_view detail) {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    named += std::string(named.empty() ? "" : ", nor ") + "the display '" + value + "' named in " +
+             variable;
+  }
+  if (named.empty())
+    return "no display found (" + std::string(detail) + "); run the game from a desktop session";
+  return "cannot open " + named + " (" + std::string(detail) +
+         "); run the game from a desktop session";
+}
+
 // True when `name` is one of the drivers in a comma-separated SDL_VIDEODRIVER value.
 bool driverAskedFor(const char* asked, std::string_view name) {
   if (asked == nullptr) return false;
@@ -142,6 +161,10 @@ HostKey hostKey(SDL_Keycode key) {
       return HostKey::KeypadDown;
     case SDLK_F11:
       return HostKey::FullscreenToggle;
+    case SDLK_PAUSE:
+      return HostKey::Pause;
+    case SDLK_F12:
+      return HostKey::Picture;
     default:
       return HostKey::Other;
   }
@@ -211,6 +234,8 @@ void SdlHost::openWindow() {
   // its own, different rhythm.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kTitle);
+  // The mixer shows the stream under this name too, not as SDL's "Audio Stream".
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kTitle);
   // SDL's own log (its disk audio writer announces itself there, for one) is SDL's chatter;
   // what matters reaches the player in our own words.
   SDL_LogSetOutputFunction([](void* /*userdata*/, int /*category*/, SDL_LogPriority /*priority*/,
@@ -218,8 +243,7 @@ void SdlHost::openWindow() {
                            nullptr);
   waylandLibrary_ = quietLibrary<SetWaylandLog>("libwayland-client.so.0",
                                                 "wl_log_set_handler_client", &quietWayland);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw SdlStartFailure{sdlError("no display to open a window on"), 1};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlStartFailure{noDisplay(SDL_GetError()), 1};
   videoUp_ = true;
   endQuietlyWhenX11DisplayIsLost();
 
@@ -228,9 +252,8 @@ void SdlHost::openWindow() {
   const std::string_view name = driver != nullptr ? driver : "";
   if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
       !driverAskedFor(SDL_getenv("SDL_VIDEODRIVER"), name)) {
-    throw SdlStartFailure{"no display found (only SDL's invisible '" + std::string(name) +
-                              "' driver is available); run the game from a desktop session",
-                          1};
+    throw SdlStartFailure{
+        noDisplay("only SDL's invisible '" + std::string(name) + "' driver is available"), 1};
   }
 
   SDL_Rect usable{0, 0, kWindowUnitWidth, kWindowUnitHeight};
@@ -436,6 +459,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
           // as released now, so nothing goes on steering by itself.
           queueKey(KeyEventKind::AllUp, 0, {});
           textKeyPending_ = false;
+          if (settings_.pauseUnfocused) queueKey(KeyEventKind::Press, 0, kPausePress);
           break;
         default:
           break;
@@ -449,6 +473,7 @@ void SdlHost::handleEvent(const SDL_Event& e) {
       if (m.action == KeyAction::Press)
         queueKey(repeat ? KeyEventKind::Repeat : KeyEventKind::Down, key, m.press);
       if (m.action == KeyAction::ToggleFullscreen) setFullscreen(!fullscreen());
+      if (m.action == KeyAction::TakePicture) takePicture();
       // Any text that follows is this key's.
       textKey_ = key;
       textKeyPending_ = m.action == KeyAction::Ignore;
@@ -554,7 +579,7 @@ void SdlHost::uploadPage() {
 void SdlHost::drawOnSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  const ViewLayout v = layoutView(surface->w, surface->h);
+  const ViewLayout v = layoutView(surface->w, surface->h, 16384, settings_.look);
   if (surface != laidOutFor_ || surface->w != laidOutWidth_ || surface->h != laidOutHeight_) {
     // A new window image (the window was made or resized): black bars, new taps.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -586,7 +611,7 @@ void SdlHost::drawFrame() {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const ViewLayout v = layoutView(w, h, maxTextureSize_);
+    const ViewLayout v = layoutView(w, h, maxTextureSize_, settings_.look);
     if (sharpTexture_ == nullptr || v.scaleX != sharpScaleX_ || v.scaleY != sharpScaleY_) {
       if (sharpTexture_ != nullptr) SDL_DestroyTexture(sharpTexture_);
       sharpTexture_ =
@@ -616,6 +641,28 @@ void SdlHost::releaseTextures() {
   pageTexture_ = nullptr;
   sharpScaleX_ = 0;
   sharpScaleY_ = 0;
+}
+
+void SdlHost::takePicture() {
+  if (!pictureTaker_ || !havePage_) return;
+  int w = 0;
+  int h = 0;
+  if (renderer_ != nullptr)
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  else
+    SDL_GetWindowSize(window_, &w, &h);
+  pictureTaker_(shownPage_, shownPalette_, pictureMultiple(layoutView(w, h).picture.height));
+}
+
+void SdlHost::setTitleNote(const std::string& note) {
+  SDL_SetWindowTitle(window_, note.empty() ? kTitle : (std::string(kTitle) + " - " + note).c_str());
+}
+
+void SdlHost::showPaused(bool paused) {
+  SDL_SetWindowTitle(window_, paused ? kPausedTitle : kTitle);
+  // The device takes no samples while paused: the tone under way stops where it is, and the
+  // tone clock sees the gap when the device starts again.
+  if (audioDevice_ != 0) SDL_PauseAudioDevice(audioDevice_, paused ? 1 : 0);
 }
 
 void SdlHost::startTone(float freqHz, double startTime, double durationSeconds) {

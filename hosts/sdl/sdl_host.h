@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostkit/page_pixels.h"
 #include "hostkit/tone_clock.h"
 #include "hostkit/tone_synth.h"
+#include "hostkit/view_layout.h"
 #include "hosts/sdl/sdl_pads.h"
 #include "platform/host.h"
 
@@ -29,6 +32,10 @@ struct SdlHostSettings {
   bool sound = true;
   // The speaker's loudness as a share of its usual level, 0 to 1.
   float loudness = 1.0F;
+  // Losing the focus pauses the game, as the Pause key does.
+  bool pauseUnfocused = false;
+  // How the picture is scaled and shaped.
+  ViewLook look;
 };
 
 // The host could not start: what to tell the player, and the exit status.
@@ -61,6 +68,17 @@ class SdlHost final : public Host {
   // window is open.
   static void askToQuit();
 
+  // F12 hands the picture on the screen to taker, with the multiple of 320x240 the window shows
+  // it at; the program saves it.
+  using PictureTaker = std::function<void(const Page&, const Palette&, int multiple)>;
+  void setPictureTaker(PictureTaker taker) { pictureTaker_ = std::move(taker); }
+
+  // A note after the game's name in the title ("replay 1:05 x2"); empty for the name alone.
+  void setTitleNote(const std::string& note);
+
+  // The game is held by the Pause key: the title says so and the speaker stops at once.
+  void showPaused(bool paused);
+
  private:
   // What the audio thread shares with us; touched only under the audio device's lock.
   struct Audio {
@@ -79,6 +97,7 @@ class SdlHost final : public Host {
   void openRenderer();
   void setIcon();
   void setFullscreen(bool on);
+  void takePicture();
   bool fullscreen() const;
   void queueEvent(const KeyEvent& e);
   void uploadPage();
@@ -135,6 +154,7 @@ class SdlHost final : public Host {
   std::size_t pendingHead_ = 0;
   std::size_t pendingCount_ = 0;
 
+  PictureTaker pictureTaker_;
   SdlPads pads_;
   std::uint32_t audioDevice_ = 0;
   Audio audio_;

@@ -19,6 +19,12 @@ Module.gsPage = (function () {
   const status = {
     presents: 0, games: 0, ended: false, paused: false, touch: false, scaling: '',
     audio: 'none', lateTones: 0, tones: [], keys: [], timeOfDay: 0,
+    // The player's look, as the window's --scaling and --aspect: 0 sharp, 1 integer, 2 smooth;
+    // 0 4:3, 1 square. The menu sets it and lays the picture out again.
+    look: {scaling: 0, aspect: 0},
+    relayout: () => {
+      if (box) placePicture(box[0], box[1], box[2], box[3]);
+    },
     // The running game's clock, in host seconds, as the game reads it.
     hostTime: () => (clockUs() - gameOriginUs) / 1e6,
   };
@@ -171,10 +177,10 @@ Module.gsPage = (function () {
   const canvas = el('screen');
   const view = canvas.getContext('2d', {alpha: false});
 
-  // The picture goes where the window's goes in a window of the box's size in device pixels,
-  // by the layout both share (the game's module has it): 4:3, centred, and as sharp as the
-  // window's, every source row and column the same size with a blended device pixel or two at
-  // its edges, so the scrolling road does not shimmer as an uneven stretch would make it. The
+  // The picture goes where the window's goes in a window of the box's size in device pixels
+  // (with the player's look), by the layout both share (the game's module has it): as sharp as
+  // the window's, every source row and column the same size with a blended device pixel or two
+  // at its edges, so the scrolling road does not shimmer as an uneven stretch would make it. The
   // game's side draws it at that very size (the window's one-pass scaler), once a picture: the
   // browser only puts the canvas on the screen, with no scaling of its own.
   let box = null;
@@ -188,19 +194,21 @@ Module.gsPage = (function () {
     const ratio = window.devicePixelRatio || 1;
     const outWidth = Math.max(1, Math.round(cssWidth * ratio));
     const outHeight = Math.max(1, Math.round(cssHeight * ratio));
-    const field = (n) => layoutView(outWidth, outHeight, n);
+    const field = (n) => layoutView(outWidth, outHeight, n, status.look.scaling, status.look.aspect);
     const px = field(0);
     const py = field(1);
     const width = field(2);
     const height = field(3);
-    const changed = width !== shownView[1] || height !== shownView[2];
+    const changed = width !== shownView[1] || height !== shownView[2] ||
+        field(4) !== shownView[3] || field(5) !== shownView[4];
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
     Object.assign(canvas.style, {left: x + px / ratio + 'px', top: y + py / ratio + 'px',
       width: width / ratio + 'px', height: height / ratio + 'px'});
-    status.scaling = `${width}x${height}`;
+    // (What the game's side does to the page: the sharp image in between, and the size drawn.)
+    status.scaling = `${kWidth * field(4)}x${kHeight * field(5)} to ${width}x${height}`;
     if (!changed) return;
     shownView[0] += 1;
     shownView[1] = width;

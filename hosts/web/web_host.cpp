@@ -139,7 +139,7 @@ struct NamedKey {
 };
 
 // The keys named by KeyboardEvent.code that mean more than the text they type.
-constexpr std::array<NamedKey, 13> kNamedKeys{{
+constexpr std::array<NamedKey, 14> kNamedKeys{{
     {"Escape", HostKey::Escape},
     {"Enter", HostKey::Enter},
     {"NumpadEnter", HostKey::KeypadEnter},
@@ -153,6 +153,7 @@ constexpr std::array<NamedKey, 13> kNamedKeys{{
     {"Numpad6", HostKey::KeypadRight},
     {"Numpad2", HostKey::KeypadDown},
     {"F11", HostKey::FullscreenToggle},
+    {"Pause", HostKey::Pause},
 }};
 
 HostKey hostKey(std::string_view code) {

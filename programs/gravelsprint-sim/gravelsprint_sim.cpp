@@ -224,6 +224,10 @@ int run(int argc, char** argv, gs::PartialFiles& partial) {
   }
   // The option's check has read it already.
   plan.keyRepeat = gs::parseKeyRepeat(o.keyRepeat).value_or(gs::KeyRepeat{});
+  // The player's own keys turn the script's into what the game gets, before any recording.
+  gs::KeyMap keyMap;
+  for (const std::string& m : o.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
+  plan.keyMap = &keyMap;
   plan.serviceWatcher = &recorder;
   plan.gameWatcher = &recorder;
   if (!o.gifPath.empty())

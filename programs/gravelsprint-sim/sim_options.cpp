@@ -33,7 +33,8 @@ const cli::Manual& simManual() {
               "Key scripts",
               {"One press a line, at a virtual time in seconds from start-up. Lines starting "
                "with # and blank lines are ignored. A key is one printable character, case as "
-               "typed, or one of up down left right esc enter backspace space. Presses queue as "
+               "typed, or one of up down left right esc enter backspace space pause. Presses queue "
+               "as "
                "on the real keyboard (15 at most). The title ends and the main menu appears at "
                "5.8 s."},
               {
@@ -100,6 +101,7 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
                      ->type_name("FILE")
                      ->check(cli::inputFile());
   auto* keyRepeat = cli::addKeyRepeatOption(app, o.keyRepeat);
+  auto* keyMap = cli::addKeyMapOption(app, o.keyMaps);
   auto* startTime =
       app.add_option("--start-time", o.startTimeSeconds,
                      "the time of day at start-up, seconds since midnight, 0 to below 86400 "
@@ -147,7 +149,10 @@ void addSimOptions(CLI::App& app, SimOptions& o) {
       throw CLI::ValidationError("--to", "'" + to->as<std::string>() + "' is not after --from");
   });
   // A recording brings its own keys, key repeat and time of day.
-  replay->excludes(app.get_option("--keys"))->excludes(keyRepeat)->excludes(startTime);
+  replay->excludes(app.get_option("--keys"))
+      ->excludes(keyRepeat)
+      ->excludes(keyMap)
+      ->excludes(startTime);
 }
 
 }  // namespace gs

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "programs/shared/command_line.h"
 
@@ -23,6 +24,8 @@ struct SimOptions {
   double gifFrom = 0.0;
   double gifTo = std::numeric_limits<double>::infinity();
   std::string keyRepeat = "pc";
+  // The script's keys as the player's own keys make them (hostkit/key_map.h).
+  std::vector<std::string> keyMaps;
 };
 
 // The text of --help and of gravelsprint-sim(6).

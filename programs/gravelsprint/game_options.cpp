@@ -1,6 +1,9 @@
 #include "programs/gravelsprint/game_options.h"
 
+#include <filesystem>
 #include <limits>
+
+#include "hostkit/view_layout.h"
 
 namespace gs {
 
@@ -37,13 +40,29 @@ const cli::Manual& gameManual() {
                    "steer hard, Esc gives up"},
                   {"end screens", "r race again, m main menu, e exit"},
                   {"anywhere",
-                   "F11 or Alt+Enter toggles full screen; closing the window, or Ctrl+C in the "
-                   "terminal, ends the game"},
+                   "F11 or Alt+Enter toggles full screen; F12 saves the screen as a PNG, in "
+                   "its 16 colours at 4:3, named by the date and time, and says where; Pause holds "
+                   "the game (its clock, its "
+                   "sound, its keys) until the next key, which only ends the pause; closing the "
+                   "window, or Ctrl+C in the terminal, ends the game"},
                   {"game pad",
                    "D-pad or left stick the arrows, shoulder buttons z and x, Start or Back Esc, "
-                   "A a new race (n) or race again (r), B main menu (m), Y exit (e); Setup and "
-                   "the Garage need the keyboard"},
+                   "A a new race (n) or race again (r), B main menu (m), Y exit (e), X pauses; "
+                   "Setup and the Garage need the keyboard"},
               },
+          },
+          cli::ManualSection{
+              "Settings",
+              {"The options can be kept in a file, read at start-up: "
+               "$XDG_CONFIG_HOME/gravelsprint/config, or ~/.config/gravelsprint/config when "
+               "XDG_CONFIG_HOME is not set, or the file --config names. It holds the options' "
+               "long names without the dashes, one a line, such as scaling = \"integer\", "
+               "mute = true or map = [\"w=up\", \"s=down\"]; lines starting with # are "
+               "comments. An option on the command line wins over the file. A file that "
+               "cannot be read or holds a name or a value the game does not take is a bad "
+               "command line: one line names the file and the problem, and the game ends with "
+               "status 2."},
+              {},
           },
           cli::ManualSection{
               "Recording and replaying",
@@ -63,8 +82,8 @@ const cli::Manual& gameManual() {
               {},
               {
                   {"0",
-                   "the game ended normally: e on a menu, the window closed, or Ctrl+C, a "
-                   "hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
+                   "the game ended normally: e on a menu, the window closed, Ctrl+C in its "
+                   "terminal, a hang-up, SIGTERM or SIGQUIT (the recording is whole then)"},
                   {"1",
                    "the game could not start (no display to open a window on), or lost its "
                    "display while running"},
@@ -83,15 +102,46 @@ const cli::Manual& gameManual() {
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   cli::addStandardFlags(app, gameManual());
-  auto* window = app.add_flag("--window")->description("start in a window (the default)");
-  app.add_flag("--fullscreen", options.fullscreen,
-               "start full screen; F11 or Alt+Enter still toggles")
-      ->excludes(window);
+  auto* settings = app.add_option("--config", options.settingsPath,
+                                  "read the settings from FILE instead of "
+                                  "$XDG_CONFIG_HOME/gravelsprint/config (else "
+                                  "~/.config/gravelsprint/config), where they are looked for "
+                                  "by default; the command line wins over the file")
+                       ->type_name("FILE");
+  app.add_flag("--no-config", options.noSettings, "read no settings file")->excludes(settings);
+  // The one given last counts, as for every other option, so that an alias holding one can be
+  // overridden by the other: each takes effect where it stands on the command line.
+  app.add_flag_callback(
+         "--window", [&options] { options.fullscreen = false; }, "start in a window (the default)")
+      ->trigger_on_parse();
+  app.add_flag_callback(
+         "--fullscreen", [&options] { options.fullscreen = true; },
+         "start full screen; F11 or Alt+Enter still toggles")
+      ->trigger_on_parse();
   app.add_option("--scale", options.scale,
                  "start in a window N times 320x240, the picture's shape kept; a window larger "
                  "than the screen is made as large as fits")
       ->type_name("N")
       ->transform(cli::wholeNumber(1, std::numeric_limits<int>::max()));
+  app.add_option("--scaling", options.scaling,
+                 "how the picture is enlarged: sharp (even rows and columns, the edges a little "
+                 "soft; the default), integer (whole multiples of 320x240 only, black around) or "
+                 "smooth (filtered)")
+      ->type_name("HOW")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseScaling(value) ? "" : "'" + value + "' is not sharp, integer or smooth";
+          },
+          ""));
+  app.add_option("--aspect", options.aspect,
+                 "the picture's shape: 4:3 (the monitor's, the default) or square (the pixels "
+                 "square, 320x200 and its multiples)")
+      ->type_name("SHAPE")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseAspect(value) ? "" : "'" + value + "' is not 4:3 or square";
+          },
+          ""));
   auto* mute = app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
   app.add_option("--volume", options.volumePercent,
                  "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")
@@ -99,19 +149,34 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
       ->transform(cli::wholeNumber(0, 100))
       ->excludes(mute);
   auto* keyRepeat = cli::addKeyRepeatOption(app, options.keyRepeat);
+  app.add_flag("--pause-unfocused", options.pauseUnfocused,
+               "pause the game when the window loses the focus, as the Pause key does; the next "
+               "key goes on");
   cli::addTraceOption(app, options.tracePath);
+  auto* keyMap = cli::addKeyMapOption(app, options.keyMaps);
+  app.add_option("--screenshot-dir", options.pictureDir,
+                 "F12 saves the screen as a PNG in DIR (by default the desktop's pictures "
+                 "folder, xdg-user-dir PICTURES, else the current folder)")
+      ->type_name("DIR")
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return std::filesystem::is_directory(value) ? "" : "'" + value + "' is not a folder";
+          },
+          ""));
   auto* record = app.add_option("--record", options.recordPath,
                                 "write the session to FILE as it is played, to replay it later")
                      ->type_name("FILE")
                      ->check(cli::outputFile());
   app.add_option("--replay", options.replayPath,
-                 "show the session recorded in FILE at its own pace, with its sound; Esc or "
-                 "closing the window ends it")
+                 "show the session recorded in FILE at its own pace, with its sound, to study: "
+                 "Space pauses, . steps, Left and Right jump 5 s, [ and ] halve and double the "
+                 "speed; Esc or closing the window ends it")
       ->type_name("FILE")
       ->check(cli::inputFile())
       ->excludes(record)
-      // A recording brings the key repeat it was played with.
-      ->excludes(keyRepeat);
+      // A recording brings the key repeat it was played with, and the keys the game got.
+      ->excludes(keyRepeat)
+      ->excludes(keyMap);
 }
 
 }  // namespace gs

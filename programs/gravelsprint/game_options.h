@@ -7,6 +7,7 @@
 // the manual page pick it up by themselves.
 
 #include <string>
+#include <vector>
 
 #include "programs/shared/command_line.h"
 
@@ -25,6 +26,18 @@ struct GameOptions {
   // The session written as it is played, or a session played back.
   std::string recordPath;
   std::string replayPath;
+  // Losing the focus pauses the game as the Pause key does.
+  bool pauseUnfocused = false;
+  // The player's own keys, each "FROM=TO" (hostkit/key_map.h).
+  std::vector<std::string> keyMaps;
+  // Where F12 saves its pictures; empty for the desktop's pictures folder.
+  std::string pictureDir;
+  // How the picture is scaled and shaped (hostkit/view_layout.h).
+  std::string scaling = "sharp";
+  std::string aspect = "4:3";
+  // The settings file of --config, and --no-config (programs/gravelsprint/game_settings.h).
+  std::string settingsPath;
+  bool noSettings = false;
 };
 
 // The text of --help and of gravelsprint(6).

@@ -3,17 +3,23 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hostkit/key_map.h"
+#include "hostkit/picture_png.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
 #include "programs/gravelsprint/game_options.h"
+#include "programs/gravelsprint/game_settings.h"
 #include "programs/shared/file_names.h"
 #include "programs/shared/output_files.h"
+#include "programs/shared/picture_files.h"
 #include "programs/shared/signal_watch.h"
 #include "session/recording_file.h"
 #include "session/run_session.h"
@@ -37,6 +43,10 @@ gs::SdlHostSettings hostSettings(const gs::GameOptions& options) {
   // large: 50 sounds about half as loud as 100.
   const float share = static_cast<float>(options.volumePercent) / 100.0F;
   s.loudness = share * share;
+  s.pauseUnfocused = options.pauseUnfocused;
+  // The options' checks have read them already.
+  s.look.scaling = gs::parseScaling(options.scaling).value_or(gs::Scaling::Sharp);
+  s.look.aspect = gs::parseAspect(options.aspect).value_or(gs::Aspect::FourByThree);
   return s;
 }
 
@@ -116,12 +126,22 @@ int playSession(gs::SdlHost& host, Request& r, SessionFiles& files) {
   const gs::GameOptions& o = r.options;
   gs::TraceWriter trace(o.tracePath.empty() ? nullptr : &files.trace);
   gs::SessionPlan plan;
+  // To be studied: a jump back plays the session again from its start, unseen up to the point
+  // jumped to; the trace is of the first run only.
+  std::optional<gs::RecordingReader> whole;
+  gs::StudyState study;
   if (r.recording) {
+    whole = *r.recording;
     plan.replay = &*r.recording;
     plan.replayName = gs::shownName(o.replayPath);
-    plan.replayOptions.realTime = true;
-    plan.replayOptions.escStops = true;
+    plan.study = &study;
+    plan.studyTold = [&host](const std::string& note) { host.setTitleNote(note); };
   }
+  // The Pause key sits above the recording, so a replay pauses where the session did.
+  plan.paused = [&host](bool paused) { host.showPaused(paused); };
+  gs::KeyMap keyMap;
+  for (const std::string& m : o.keyMaps) keyMap.add(*gs::parseKeyMapping(m));
+  plan.keyMap = &keyMap;
   if (!o.recordPath.empty()) {
     plan.record = &files.record;
     // A full disk is told at once; the game plays on, and the file keeps its whole blocks.
@@ -134,7 +154,14 @@ int playSession(gs::SdlHost& host, Request& r, SessionFiles& files) {
   plan.keyRepeat = gs::parseKeyRepeat(o.keyRepeat).value_or(gs::KeyRepeat{});
   plan.serviceWatcher = &trace;
   plan.gameWatcher = &trace;
-  const gs::SessionOutcome outcome = gs::runSession(host, plan);
+  gs::SessionOutcome outcome = gs::runSession(host, plan);
+  while (outcome.restartAt && outcome.end == gs::SessionEnd::Ended) {
+    *r.recording = *whole;
+    plan.studyFrom = *outcome.restartAt;
+    plan.serviceWatcher = nullptr;
+    plan.gameWatcher = nullptr;
+    outcome = gs::runSession(host, plan);
+  }
 
   int status = cli::kExitOk;
   if (!outcome.message.empty())
@@ -156,9 +183,10 @@ int playSession(gs::SdlHost& host, Request& r, SessionFiles& files) {
 int main(int argc, char** argv) {
   gs::openStandardDescriptors();
   Request r;
-  CLI::App app;
-  gs::addGameOptions(app, r.options);
-  if (const auto status = cli::parse(app, gs::gameManual(), argc, argv, std::cout, std::cerr))
+  const std::string settings =
+      gs::defaultSettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (const auto status =
+          gs::parseGameCommandLine(r.options, argc, argv, settings, std::cout, std::cerr))
     return *status;
   if (const auto refused = checkFiles(r)) return *refused;
 
@@ -177,6 +205,22 @@ int main(int argc, char** argv) {
   });
   try {
     gs::SdlHost host(hostSettings(r.options));
+    // The folder is looked up at the first picture: most sessions take none.
+    std::optional<std::string> pictureFolder;
+    host.setPictureTaker([&](const gs::Page& page, const gs::Palette& palette, int multiple) {
+      if (!pictureFolder) pictureFolder = gs::picturesFolder(r.options.pictureDir);
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      std::string why;
+      const auto saved =
+          gs::savePictureFile(*pictureFolder, local, gs::picturePng(page, palette, multiple), why);
+      if (saved)
+        std::printf("gravelsprint: the picture is saved as %s\n", saved->c_str());
+      else
+        say(0, "cannot save the picture in " + *pictureFolder + ": " + why);
+      std::fflush(stdout);
+    });
     // A signal that came while the window was opening.
     if (signalled) gs::SdlHost::askToQuit();
     SessionFiles files;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "hostkit/key_map.h"
 #include "platform/keyboard.h"
 #include "programs/shared/file_names.h"
 #include "session/recording.h"
@@ -156,6 +157,13 @@ void roffParagraphs(std::ostream& out, const std::vector<std::string>& paragraph
   }
 }
 
+// The bounds of DELAY_MS,RATE_HZ as the help and the messages give them.
+std::string limits() {
+  const auto whole = [](double v) { return std::to_string(static_cast<long>(v)); };
+  return "DELAY_MS " + whole(kLeastRepeatDelayMs) + " to " + whole(kMostRepeatDelayMs) +
+         ", RATE_HZ above 0 and at most " + whole(kMostRepeatRateHz);
+}
+
 }  // namespace
 
 const std::string& version() {
@@ -191,14 +199,41 @@ CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text) {
       .add_option("--key-repeat", text,
                   "how a held key repeats: pc (after 500 ms, then 10.9 times a second, as the "
                   "PC's keyboard did; the default), system (as the desktop repeats it) or "
-                  "DELAY_MS,RATE_HZ")
+                  "DELAY_MS,RATE_HZ, the first repeat DELAY_MS ms after the press and then "
+                  "RATE_HZ a second (" +
+                      limits() + ")")
       ->type_name("HOW")
       ->check(CLI::Validator(
           [](const std::string& value) -> std::string {
-            return parseKeyRepeat(value) ? ""
-                                         : "'" + value + "' is not pc, system or DELAY_MS,RATE_HZ";
+            return parseKeyRepeat(value) ? "" : keyRepeatProblem(value);
           },
           ""));
+}
+
+CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings) {
+  return app
+      .add_option("--map", mappings,
+                  "FROM=TO: the key FROM plays as the key TO (such as w=up, space=z or p=pause); "
+                  "keys by the names of the simulator's key scripts; as often as wanted, a key "
+                  "mapped twice as said last; a session recorded so holds the keys the game got")
+      ->type_name("FROM=TO")
+      // One mapping after each --map, and every --map kept.
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& value) -> std::string {
+            return parseKeyMapping(value)
+                       ? ""
+                       : "'" + value +
+                             "' is not FROM=TO with two key names (a character, or up down left "
+                             "right esc enter backspace space pause)";
+          },
+          ""));
+}
+
+std::string keyRepeatProblem(std::string_view value) {
+  return "'" + std::string(value) + "' is not pc, system or DELAY_MS,RATE_HZ (" + limits() + ")";
 }
 
 CLI::Validator wholeNumber(int least, int most) {
@@ -312,11 +347,21 @@ int written(std::ostream& out, std::ostream& err, const Manual& manual) {
 
 std::optional<int> parse(CLI::App& app, const Manual& manual, int argc, const char* const* argv,
                          std::ostream& out, std::ostream& err) {
+  // --help and --version end the parse where they stand; what was left over by then is still a
+  // bad command line, not something to pass over in silence.
+  const auto leftOver = [&]() -> std::optional<int> {
+    const std::vector<std::string> rest = app.remaining();
+    if (rest.empty()) return std::nullopt;
+    err << manual.program << ": " << usageProblem(CLI::ExtrasError(rest)) << '\n';
+    return kExitBadUsage;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (const auto status = leftOver()) return status;
     return written(out << helpText(app, manual), err, manual);
   } catch (const CLI::CallForVersion& e) {
+    if (const auto status = leftOver()) return status;
     return written(out << e.what() << '\n', err, manual);
   } catch (const CLI::ParseError& e) {
     err << manual.program << ": " << usageProblem(e) << '\n';

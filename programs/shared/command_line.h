@@ -55,6 +55,12 @@ CLI::Option* addTraceOption(CLI::App& app, std::string& path);
 // --key-repeat pc|system|DELAY_MS,RATE_HZ: how a held key repeats (platform/keyboard.h reads
 // the text; a text it cannot read is a bad command line).
 CLI::Option* addKeyRepeatOption(CLI::App& app, std::string& text);
+// Why value is not a key repeat, with the bounds of the numbers: "'0,30' is not pc, ...".
+std::string keyRepeatProblem(std::string_view value);
+
+// --map FROM=TO, as often as wanted: the player's own keys (hostkit/key_map.h reads them; a
+// text it cannot read is a bad command line).
+CLI::Option* addKeyMapOption(CLI::App& app, std::vector<std::string>& mappings);
 
 // Checks that an option's value is a whole number from least to most; most may be INT_MAX.
 CLI::Validator wholeNumber(int least, int most);

@@ -2,7 +2,9 @@
 // builds it), on a stretch of the gravel road between green verges, as a 256x256 PNG.
 //
 // With a second file name it also writes the icon's attributes as a C++ initialiser, two pixels
-// a byte, which the game puts on its window.
+// a byte, which the game puts on its window. `--size N ICON.png` writes the same icon N pixels
+// square instead, for the desktops that ask for another size: each pixel takes the colour of the
+// 256x256 icon's pixel under its centre, so every size keeps the 16 colours and sharp edges.
 //
 // The file is written by hand (4-bit palette, stored deflate blocks) so that building the game
 // needs nothing but SDL2.
@@ -10,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostkit/crc32.h"
@@ -96,21 +100,34 @@ std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
   return z;
 }
 
-std::vector<std::uint8_t> encodePng(const Icon& icon, const Palette& palette) {
+// The icon n pixels square, n even.
+std::vector<std::uint8_t> resized(const Icon& icon, int n) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  for (int y = 0; y < n; ++y) {
+    const int from = (2 * y + 1) * kIconSize / (2 * n);
+    for (int x = 0; x < n; ++x)
+      out[static_cast<std::size_t>(y * n + x)] =
+          icon[static_cast<std::size_t>(from * kIconSize + (2 * x + 1) * kIconSize / (2 * n))];
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encodePng(const std::vector<std::uint8_t>& icon, int n,
+                                    const Palette& palette) {
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
-  putBigEndian(header, kIconSize);
-  putBigEndian(header, kIconSize);
+  putBigEndian(header, static_cast<std::uint32_t>(n));
+  putBigEndian(header, static_cast<std::uint32_t>(n));
   header.insert(header.end(), {4, 3, 0, 0, 0});  // 4 bits a pixel, palette colours
   putChunk(png, "IHDR", header);
   std::vector<std::uint8_t> colours;
   for (const Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
   putChunk(png, "PLTE", colours);
   std::vector<std::uint8_t> raw;
-  for (int y = 0; y < kIconSize; ++y) {
+  for (int y = 0; y < n; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < kIconSize; x += 2) {
-      const std::size_t i = static_cast<std::size_t>(y * kIconSize + x);
+    for (int x = 0; x < n; x += 2) {
+      const std::size_t i = static_cast<std::size_t>(y * n + x);
       raw.push_back(static_cast<std::uint8_t>((icon[i] << 4U) | icon[i + 1]));
     }
   }
@@ -142,10 +159,13 @@ std::vector<std::uint8_t> initialiser(const Icon& icon) {
 }  // namespace gs
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: %s ICON.png [ICON.inc]\n", argv[0]);
+  const bool sized = argc == 4 && std::string_view(argv[1]) == "--size";
+  const int size = sized ? std::atoi(argv[2]) : gs::kIconSize;
+  if ((!sized && argc != 2 && argc != 3) || size < 2 || size % 2 != 0 || size > 4096) {
+    std::fprintf(stderr, "usage: %s ICON.png [ICON.inc] | --size N ICON.png (N even)\n", argv[0]);
     return 2;
   }
+  const char* pngPath = sized ? argv[3] : argv[1];
   gs::SimHost host;
   gs::Services dos(host);
   dos.setScreenMode();
@@ -158,11 +178,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const gs::Icon icon = gs::drawIcon(car);
-  if (!gs::writeFile(argv[1], gs::encodePng(icon, gs::egaColors()))) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+  const std::vector<std::uint8_t> pixels(icon.begin(), icon.end());
+  if (!gs::writeFile(pngPath,
+                     gs::encodePng(size == gs::kIconSize ? pixels : gs::resized(icon, size), size,
+                                   gs::egaColors()))) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], pngPath);
     return 1;
   }
-  if (argc == 3 && !gs::writeFile(argv[2], gs::initialiser(icon))) {
+  if (!sized && argc == 3 && !gs::writeFile(argv[2], gs::initialiser(icon))) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
     return 1;
   }

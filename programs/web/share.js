@@ -26,6 +26,10 @@ Module.gsShare = (function () {
     recordingDone: false,
     saves: 0,
     padsUsed: 0,
+    // The Pause key holds the game.
+    keyPaused: false,
+    // Pictures saved from the menu.
+    pictures: 0,
   };
   window.gravelsprintPage.share = status;
 
@@ -38,6 +42,8 @@ Module.gsShare = (function () {
 
   const messageLine = make('div', {id: 'share-message', hidden: true}, document.body);
   const note = make('div', {id: 'share-note', hidden: true}, document.body);
+  const pausedLine = make('div', {id: 'share-paused', textContent: 'Paused', hidden: true},
+    document.body);
   const noteText = make('div', {}, note);
   const noteStop = make('button', {textContent: 'Stop', tabIndex: -1}, note);
   const noteGoOn = make('button', {textContent: 'Go on', tabIndex: -1}, note);
@@ -46,6 +52,22 @@ Module.gsShare = (function () {
   const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
   const menuSave = make('button', {id: 'share-save-now', textContent: 'Save recording',
     tabIndex: -1}, menu);
+  const menuPicture = make('button', {id: 'share-picture', textContent: 'Save picture',
+    tabIndex: -1}, menu);
+  // The look, as the window's --scaling and --aspect.
+  const lookRow = make('div', {}, menu);
+  const scalingChoice = make('select', {id: 'share-scaling', tabIndex: -1, title: 'Scaling'},
+    lookRow);
+  ['sharp', 'integer', 'smooth'].forEach((n, i) => make('option', {value: i, textContent: n},
+    scalingChoice));
+  const aspectChoice = make('select', {id: 'share-aspect', tabIndex: -1, title: 'Shape'}, lookRow);
+  ['4:3', 'square'].forEach((n, i) => make('option', {value: i, textContent: n}, aspectChoice));
+  const menuKeys = make('button', {id: 'share-keys-open', textContent: 'Keys', tabIndex: -1},
+    menu);
+  // Who made the page and on what terms it may be passed on.
+  make('div', {id: 'share-about',
+    textContent: 'GRAVELSPRINT \u00a9 2026 the GRAVELSPRINT developers, under the MIT licence'},
+  menu);
   const endedSave = make('button', {id: 'share-save', textContent: 'Save recording'}, el('ended'));
 
   function message(text) {
@@ -136,6 +158,24 @@ Module.gsShare = (function () {
     ++status.saves;
   }
 
+  // The picture on the screen, as the window's F12 saves it: asked for here, made by the game's
+  // side at its next wait, at the multiple of 320x240 the canvas shows it nearest.
+  let pictureAsked = 0;
+  menuPicture.addEventListener('click', () => {
+    menu.hidden = true;
+    const canvas = el('screen');
+    const shown = canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1);
+    pictureAsked = Math.max(1, Math.floor(shown / 240));
+  });
+  function pictureMade(bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    const a = make('a', {href: url, download: `gravelsprint-${stamp()}.png`}, document.body);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    ++status.pictures;
+  }
+
   function recordingStarts() {
     chunks = [];
     status.recordingBytes = 0;
@@ -203,6 +243,84 @@ Module.gsShare = (function () {
     if (e.target === el('screen')) showMenuButton();
   });
   menuSave.addEventListener('click', saveNow);
+
+  // --- the player's look -------------------------------------------------------------------
+  // Kept in this browser, applied at once.
+  const kLookItem = 'gravelsprint.look';
+  function applyLook(look) {
+    const page = window.gravelsprintPage;
+    page.look = look;
+    scalingChoice.value = look.scaling;
+    aspectChoice.value = look.aspect;
+    page.relayout();
+  }
+  function storedLook() {
+    try {
+      const l = JSON.parse(localStorage.getItem(kLookItem) || '{}');
+      const pick = (v, n) => (Number.isInteger(v) && v >= 0 && v < n ? v : 0);
+      return {scaling: pick(l.scaling, 3), aspect: pick(l.aspect, 2)};
+    } catch (e) {
+      return {scaling: 0, aspect: 0};
+    }
+  }
+  function chooseLook() {
+    const look = {scaling: Number(scalingChoice.value), aspect: Number(aspectChoice.value)};
+    try {
+      localStorage.setItem(kLookItem, JSON.stringify(look));
+    } catch (e) {
+      message('This browser keeps no settings for the page.');
+    }
+    applyLook(look);
+  }
+  scalingChoice.addEventListener('change', chooseLook);
+  aspectChoice.addEventListener('change', chooseLook);
+  // The choices are the page's, not keys for the game.
+  [scalingChoice, aspectChoice].forEach((c) => ['keydown', 'keyup'].forEach((t) =>
+    c.addEventListener(t, (e) => e.stopPropagation())));
+  applyLook(storedLook());
+
+  // --- the player's own keys -------------------------------------------------------------
+  // FROM=TO pairs as the window's --map takes them, kept in this browser; the game reads them
+  // when it starts, so a change counts from the next game.
+  const kKeysItem = 'gravelsprint.keys';
+  const storedKeys = () => {
+    try {
+      return localStorage.getItem(kKeysItem) || '';
+    } catch (e) {
+      return '';
+    }
+  };
+  const keysPanel = make('div', {id: 'share-keys', hidden: true}, document.body);
+  make('div', {textContent: 'Your own keys as FROM=TO, such as w=up s=down space=z p=pause ' +
+    '(from the next game on):'}, keysPanel);
+  const keysInput = make('input', {id: 'share-keys-text', type: 'text', value: storedKeys(),
+    spellcheck: false}, keysPanel);
+  const keysKeep = make('button', {id: 'share-keys-keep', textContent: 'Keep'}, keysPanel);
+  const keysClose = make('button', {id: 'share-keys-close', textContent: 'Close'}, keysPanel);
+  // What is typed here is text for the panel, not keys for the game.
+  ['keydown', 'keyup'].forEach((t) => keysInput.addEventListener(t, (e) => {
+    e.stopPropagation();
+    if (t === 'keydown' && e.key === 'Enter') keysKeep.click();
+  }));
+  menuKeys.addEventListener('click', () => {
+    menu.hidden = true;
+    keysInput.value = storedKeys();
+    keysPanel.hidden = false;
+    keysInput.focus();
+  });
+  keysKeep.addEventListener('click', () => {
+    const text = keysInput.value.trim().split(/\s+/).filter((w) => w).join(' ');
+    try {
+      localStorage.setItem(kKeysItem, text);
+    } catch (e) {
+      message('This browser keeps no settings for the page.');
+    }
+    keysInput.value = text;
+    keysPanel.hidden = true;
+  });
+  keysClose.addEventListener('click', () => {
+    keysPanel.hidden = true;
+  });
   endedSave.addEventListener('click', download);
   menuOpen.hidden = true;
   endedSave.hidden = true;
@@ -403,13 +521,24 @@ Module.gsShare = (function () {
     }, () => message(`${file.name} could not be read.`));
   });
 
+  function paused(on) {
+    status.keyPaused = on;
+    pausedLine.hidden = !on;
+    document.title = on ? 'GRAVELSPRINT - Paused' : 'GRAVELSPRINT';
+  }
+
   function pageShown(crc) {
     status.pageCrcs.push(crc);
     if (status.pageCrcs.length > kCrcLogLength) status.pageCrcs.shift();
   }
 
   return {
-    readPads, padUsed, pageShown, message, recordingStarts, recordingBytes, recordingEnds,
+    readPads, padUsed, pageShown, paused, message, keyMap: storedKeys, pictureMade,
+    pictureWanted: () => {
+      const k = pictureAsked;
+      pictureAsked = 0;
+      return k;
+    }, recordingStarts, recordingBytes, recordingEnds,
     flushed, nextReplay, replayBytes, replayReady, replayEnds,
     flushWanted: () => flushAsked,
   };

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hostkit/crc32.h"
+#include "hostkit/key_map.h"
+#include "hostkit/pause_host.h"
+#include "hostkit/picture_png.h"
 #include "platform/keyboard.h"
 #include "session/run_session.h"
 
@@ -67,6 +72,26 @@ EM_ASYNC_JS(void, gs_share_replay_ready, (), {
 
 EM_JS(void, gs_share_replay_ends, (int clean), {
   Module.gsShare.replayEnds(clean !== 0);
+});
+
+EM_JS(void, gs_share_paused, (int on), {
+  Module.gsShare.paused(on !== 0);
+});
+
+// The player's own keys as the page keeps them, "FROM=TO FROM=TO ..."; returns the length.
+EM_JS(int, gs_share_key_map, (char* out, int size), {
+  const text = Module.gsShare.keyMap();
+  stringToUTF8(text, out, size);
+  return lengthBytesUTF8(text);
+});
+
+// The multiple of 320x240 of a picture the player asked for since the last look, or 0.
+EM_JS(int, gs_share_picture_wanted, (), {
+  return Module.gsShare.pictureWanted();
+});
+
+EM_JS(void, gs_share_picture_made, (const std::uint8_t* bytes, int size), {
+  Module.gsShare.pictureMade(HEAPU8.slice(bytes, bytes + size));
 });
 
 EM_JS(void, gs_share_message, (const char* text), {
@@ -171,6 +196,10 @@ void PageSessionHost::waitUntil(double t, bool endOnKey) {
     writer_->endBlock();
     gs_share_flushed();
   }
+  if (const int multiple = gs_share_picture_wanted(); multiple > 0) {
+    const std::vector<std::uint8_t> png = picturePng(shownPage_, shownPalette_, multiple);
+    gs_share_picture_made(png.data(), static_cast<int>(png.size()));
+  }
   if (endOnKey && pendingEnd_ != pendingBegin_) return;
   // With a pad, a wait for a key ends early to look at it again; the game asks once more.
   if (endOnKey && anyPad_) t = std::min(t, now() + kPadPollSeconds);
@@ -197,6 +226,8 @@ bool PageSessionHost::takeKeyEvent(KeyEvent& out) {
 }
 
 void PageSessionHost::present(const Page& visible, const Palette& palette) {
+  shownPage_ = visible;
+  shownPalette_ = palette;
   gs_share_page_shown(static_cast<double>(crc32(visible.data(), visible.size())));
   inner_.present(visible, palette);
 }
@@ -206,8 +237,32 @@ void PageSessionHost::programEnded() {
   inner_.programEnded();
 }
 
+namespace {
+
+// The keys panel's pairs; one the game cannot read is named on the page and left out.
+KeyMap pageKeyMap() {
+  std::array<char, 1024> text{};
+  gs_share_key_map(text.data(), static_cast<int>(text.size()));
+  KeyMap map;
+  std::string_view rest(text.data());
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    const std::string_view word = rest.substr(0, space);
+    if (const auto m = parseKeyMapping(word))
+      map.add(*m);
+    else if (!word.empty())
+      gs_share_message(
+          ("Keys: '" + std::string(word) + "' is not FROM=TO with two key names").c_str());
+    rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+  }
+  return map;
+}
+
+}  // namespace
+
 bool playPageSession(WebHost& host) {
   PageSessionHost page(host);
+  const auto showPaused = [](bool paused) { gs_share_paused(paused ? 1 : 0); };
   const int size = gs_share_replay_size(static_cast<double>(kMaxRecordingBytes));
   if (size >= 0) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -225,6 +280,7 @@ bool playPageSession(WebHost& host) {
       plan.replay = &*reader;
       plan.replayName = fileName;
       plan.replayOptions.realTime = true;
+      plan.paused = showPaused;
       const SessionOutcome outcome = runSession(page, plan);
       // A recording cut off (or one the game leaves) ends the game from the middle of its
       // loops, and this page cannot go on from there: the next game opens the page anew.
@@ -243,6 +299,9 @@ bool playPageSession(WebHost& host) {
   plan.record = &sink;
   // The PC's own repeat, whatever the browser's system is set to: the game feels as it did.
   plan.keyRepeat = KeyRepeat{};
+  const KeyMap keyMap = pageKeyMap();
+  plan.keyMap = &keyMap;
+  plan.paused = showPaused;
   plan.writerChanged = [&page](RecordingWriter* writer) { page.setWriter(writer); };
   const SessionOutcome outcome = runSession(page, plan);
   gs_share_recording_ends(outcome.end == SessionEnd::Ended ? 1 : 0);

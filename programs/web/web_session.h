@@ -59,6 +59,9 @@ class PageSessionHost final : public Host {
   std::size_t pendingEnd_ = 0;
   double lastEventTime_ = 0.0;
   bool ended_ = false;
+  // The picture on the screen, for a picture the player asks for.
+  Page shownPage_{};
+  Palette shownPalette_{};
 };
 
 // Plays one session on the page: the recording the page was given (by its address or by a file

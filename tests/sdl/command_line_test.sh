@@ -16,6 +16,7 @@ failures=0
 # drivers load Mesa's EGL, whose leftovers LeakSanitizer cannot name.
 run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+    XDG_CONFIG_HOME="$work/no-settings" \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" timeout 30 "$@" >"$work/out" 2>"$work/err"
 }
 
@@ -49,6 +50,8 @@ see="(see --help)"
 check 0 out "Usage: gravelsprint [OPTION]..." -- "$game" --help
 check 0 out "Usage: gravelsprint [OPTION]..." -- "$game" -h
 check 0 out "gravelsprint $version" -- "$game" --version
+check 2 err "$g unknown option --bogus $see" -- "$game" --help --bogus
+check 2 err "$g unexpected argument 'extra' (only options are taken) $see" -- "$game" --version extra
 check 2 err "$g unknown option --fast $see" -- "$game" --fast
 check 2 err "$g unknown option -x $see" -- "$game" -x
 check 2 err "$g unexpected argument 'race' (only options are taken) $see" -- "$game" race
@@ -60,16 +63,21 @@ check 2 err "$g --scale: '2.5' is not a whole number of 1 or more $see" -- "$gam
 check 2 err "$g --volume: '101' is not a whole number from 0 to 100 $see" -- "$game" --volume 101
 check 2 err "$g --volume: '-1' is not a whole number from 0 to 100 $see" -- "$game" --volume -1
 check 2 err "$g --volume needs a value (0..100) $see" -- "$game" --volume
-check 2 err "$g --window excludes --fullscreen $see" -- "$game" --fullscreen --window
 check 2 err "$g --mute excludes --volume $see" -- "$game" --mute --volume 40
 check 2 err "$g --mute: 'loud' is not a value it takes $see" -- "$game" --mute=loud
 check 2 err "$g --trace needs a value (FILE) $see" -- "$game" --trace
 check 2 err "$g cannot write the trace file $work/no/such/dir/t.jsonl $see" -- \
   "$game" --trace "$work/no/such/dir/t.jsonl"
-check 2 err "$g --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$game" --key-repeat fast
-check 2 err "$g --key-repeat: '0,0' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$game" --key-repeat 0,0
+limits="(DELAY_MS 1 to 10000, RATE_HZ above 0 and at most 1000)"
+check 2 err "$g --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $limits $see" -- "$game" --key-repeat fast
+check 2 err "$g --key-repeat: '0,30' is not pc, system or DELAY_MS,RATE_HZ $limits $see" -- "$game" --key-repeat 0,30
 check 2 err "$g --key-repeat excludes --replay $see" -- "$game" --replay "$work/r.rec" --key-repeat system
 check 2 err "$g --record excludes --replay $see" -- "$game" --replay "$work/r.rec" --record "$work/r2.rec"
+check 2 err "$g --map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right esc enter backspace space pause) $see" -- "$game" --map w=up --map w=jump
+check 2 err "$g --scaling: 'blurry' is not sharp, integer or smooth $see" -- "$game" --scaling blurry
+check 2 err "$g --aspect: '16:9' is not 4:3 or square $see" -- "$game" --aspect 16:9
+check 2 err "$g --screenshot-dir: '$work/none' is not a folder $see" -- "$game" --screenshot-dir "$work/none"
+check 2 err "$g --map excludes --replay $see" -- "$game" --replay "$work/r.rec" --map w=up
 
 # A refused command line leaves every file as it was: no output may name an input or another
 # output, and every file is checked before any output is made or emptied.
@@ -208,6 +216,15 @@ nodisplay="$g no display found (only SDL's invisible 'offscreen' driver is avail
 check 1 err "$nodisplay" -- "$game"
 check 1 err "$nodisplay" -- "$game" --scale 99999999999 --volume 50 --volume 60 --fullscreen
 check 1 err "$nodisplay" -- "$game" --mute --trace "$work/t.jsonl"
+check 1 err "$nodisplay" -- "$game" --fullscreen --window
+# A display named but not there (no X server listens on so high a number) is named back.
+run env DISPLAY=:59999 "$game"
+status=$?
+want="$g cannot open the display ':59999' named in DISPLAY (only SDL's invisible 'offscreen' driver is available); run the game from a desktop session"
+if ! { [ "$status" -eq 1 ] && [ "$(cat "$work/err")" == "$want" ]; }; then
+  echo "FAIL: DISPLAY=:59999 gravelsprint: status $status, said $(cat "$work/err")" >&2
+  failures=$((failures + 1))
+fi
 # The window says so before it looks for a display.
 run "$game" --replay "$work/old.rec"
 status=$?
@@ -219,7 +236,8 @@ fi
 check 0 out "Usage: gravelsprint-sim [OPTION]..." -- "$sim" --help
 check 0 out "gravelsprint-sim $version" -- "$sim" --version
 check 2 err "$s unknown option --fast $see" -- "$sim" --fast
-check 2 err "$s --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $see" -- "$sim" --key-repeat fast
+check 2 err "$s --key-repeat: 'fast' is not pc, system or DELAY_MS,RATE_HZ $limits $see" -- "$sim" --key-repeat fast
+check 2 err "$s unknown option --bogus $see" -- "$sim" --help --bogus
 check 2 err "$s --frames-every requires --frames $see" -- "$sim" --frames-every 2
 check 2 err "$s cannot write the trace file $work/no/such/dir/t.jsonl: No such file or directory" -- \
   "$sim" --trace "$work/no/such/dir/t.jsonl"

@@ -6,6 +6,8 @@
 # and may set `timeout_s` (how long a step may take, 60 s unless set).
 
 : "${timeout_s:=60}"
+# The player's own settings file never reaches a test.
+export XDG_CONFIG_HOME="$work/no-settings"
 
 pids=()
 cleanup() {
@@ -64,8 +66,9 @@ start_game() {
   window=""
   for _ in $(seq $((timeout_s * 10))); do
     # This game's window only: on a busy machine the X server may not yet have taken down the
-    # window of the game before, whose process has ended.
-    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT$' 2>/dev/null |
+    # window of the game before, whose process has ended. (A replay's title goes on with where
+    # it stands: "GRAVELSPRINT - replay 0:01 x1".)
+    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
       head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"

@@ -619,7 +619,7 @@ async function largeScreen(browser, server) {
     await page.setViewportSize({width: 800, height: 600});
     await page.waitForTimeout(200);
     check('1600x1200: the picture is drawn anew at its new size',
-        (await status(page)).scaling === '1600x1200', (await status(page)).scaling);
+        (await status(page)).scaling.endsWith(' to 1600x1200'), (await status(page)).scaling);
     await checkPicture(page, '1600x1200');
   } finally {
     check(`${where}: no errors on the page`, errors.length === 0, errors.join(' | '));

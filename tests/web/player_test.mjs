@@ -1,0 +1,218 @@
+// What the page gives a player beyond the game, in headless Chromium: the Pause key holds the
+// game and says so, and the key that ends the pause does nothing else; the keys panel keeps the
+// player's own keys across a reload, and the next game plays by them; the menu saves the
+// picture on the screen as the window's F12 does.
+//
+// Usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [PART]
+// (one part, all of it; PART is taken as run_page_test.sh hands it over)
+
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+import {crc32, inflateSync} from 'node:zlib';
+import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
+
+const [pageDir, outDir, sim] = process.argv.slice(2);
+if (!pageDir || !outDir || !sim) {
+  console.error('usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM');
+  process.exit(2);
+}
+
+// Generous: none of these measures speed.
+const kMenuTimeoutMs = 60000;
+
+const results = [];
+function check(name, ok, detail = '') {
+  results.push({name, ok});
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ` (${detail})` : ''}`);
+}
+
+const state = (page) => page.evaluate(() => {
+  const s = window.gravelsprintPage.share;
+  return {keyPaused: s.keyPaused, pausedShown: !document.getElementById('share-paused').hidden,
+    title: document.title, message: s.message};
+});
+
+async function waitFor(page, what, test) {
+  const deadline = Date.now() + kMenuTimeoutMs;
+  for (;;) {
+    const s = await state(page).catch(() => null);
+    if (s && test(s)) return s;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+async function pause(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await page.keyboard.press('n');
+    await waitForScreen(page, isRace, 'the race', kMenuTimeoutMs);
+    await page.keyboard.press('Pause');
+    const paused = await waitFor(page, 'the pause', (s) => s.keyPaused);
+    check('Pause: the page says Paused', paused.pausedShown && paused.title === 'GRAVELSPRINT - Paused',
+        JSON.stringify(paused));
+    // Held, the race's picture stands still.
+    const before = await readScreen(page);
+    await page.waitForTimeout(1500);
+    const after = await readScreen(page);
+    check('Pause: the picture stands still', before.every((v, i) => v === after[i]));
+    // Esc would give the race up; as the key that ends the pause it does nothing else.
+    await page.keyboard.press('Escape');
+    const going = await waitFor(page, 'the end of the pause', (s) => !s.keyPaused);
+    check('Pause: the next key ends it', !going.pausedShown && going.title === 'GRAVELSPRINT');
+    await page.waitForTimeout(1500);
+    check('Pause: the key that ended it reached nobody', isRace(await readScreen(page)));
+    check('Pause: no page errors', errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+async function ownKeys(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    await page.click('#share-keys-open');
+    await page.fill('#share-keys-text', '  q=n   k=pause ');
+    await page.click('#share-keys-keep');
+    await page.reload();
+    await waitForScreen(page, isMainMenu, 'the main menu after a reload', kMenuTimeoutMs);
+    const kept = await page.evaluate(() => document.getElementById('share-keys-text').value);
+    check('own keys: the panel keeps them across a reload', kept === 'q=n k=pause', kept);
+    // The page's game after the reload plays by them: q starts a race as n does.
+    await page.keyboard.press('q');
+    const raced = await waitForScreen(page, isRace, 'the race from q', kMenuTimeoutMs)
+        .then(() => true, () => false);
+    check('own keys: q plays as n', raced);
+    await page.keyboard.press('k');
+    const paused = await waitFor(page, 'the pause from k', (s) => s.keyPaused);
+    check('own keys: k pauses', paused.pausedShown);
+    await page.evaluate(() => localStorage.setItem('gravelsprint.keys', 'q=jump'));
+    await page.reload();
+    const s = await waitFor(page, 'the message', (x) => x.message !== '');
+    check('own keys: one the game cannot read is named on the page',
+        s.message === "Keys: 'q=jump' is not FROM=TO with two key names", s.message);
+    check('own keys: no page errors', errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
+// The page's 320x200 attributes read back from one of our PNGs, and its size.
+function pageOfPng(bytes) {
+  let pos = 8;
+  const chunks = {};
+  while (pos < bytes.length) {
+    const n = bytes.readUInt32BE(pos);
+    const kind = bytes.toString('latin1', pos + 4, pos + 8);
+    chunks[kind] = Buffer.concat([chunks[kind] || Buffer.alloc(0), bytes.subarray(pos + 8, pos + 8 + n)]);
+    pos += 12 + n;
+  }
+  const w = chunks.IHDR.readUInt32BE(0);
+  const h = chunks.IHDR.readUInt32BE(4);
+  const k = Math.floor(w / 320);
+  const raw = inflateSync(chunks.IDAT);
+  const stride = 1 + w / 2;
+  const page = Buffer.alloc(320 * 200);
+  for (let r = 0; r < 200; ++r) {
+    let y = 0;
+    while (Math.floor((2 * y + 1) * 200 / (2 * h)) !== r) ++y;
+    for (let x = 0; x < 320; ++x) {
+      const b = raw[y * stride + 1 + Math.floor(x * k / 2)];
+      page[r * 320 + x] = (x * k) % 2 === 0 ? b >> 4 : b & 15;
+    }
+  }
+  return {w, h, depth: chunks.IHDR[8], type: chunks.IHDR[9], page};
+}
+
+async function picture(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600},
+    acceptDownloads: true});
+  const page = await context.newPage();
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    await page.waitForTimeout(500);
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-picture')]);
+    const file = path.join(outDir, 'page-picture.png');
+    await download.saveAs(file);
+    const png = pageOfPng(readFileSync(file));
+    const shown = await page.evaluate(() => window.gravelsprintPage.share.pageCrcs.at(-1));
+    check('picture: a download named by the date and time',
+        /^gravelsprint-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()),
+        download.suggestedFilename());
+    check('picture: 16 colours at 4:3, a whole multiple of 320x240', png.depth === 4 &&
+        png.type === 3 && png.w % 320 === 0 && png.h * 4 === png.w * 3, `${png.w}x${png.h}`);
+    check('picture: the picture on the screen', crc32(png.page) === shown,
+        `${crc32(png.page)} and ${shown}`);
+  } finally {
+    await context.close();
+  }
+}
+
+async function look(browser, server) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}});
+  const page = await context.newPage();
+  const scaling = () => page.evaluate(() => window.gravelsprintPage.scaling);
+  try {
+    await page.goto(server.url);
+    await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
+    const sharp = await scaling();
+    await page.mouse.move(300, 300);
+    await page.mouse.move(310, 300);
+    await page.click('#share-open');
+    await page.selectOption('#share-scaling', '2');
+    const smooth = await scaling();
+    await page.selectOption('#share-scaling', '1');
+    await page.selectOption('#share-aspect', '1');
+    const integerSquare = await scaling();
+    check('look: each choice lays the picture out anew',
+        sharp === '960x600 to 800x600' && smooth === '320x200 to 800x600' &&
+        integerSquare === '960x600 to 960x600', `${sharp}; ${smooth}; ${integerSquare}`);
+    await page.reload();
+    await waitForScreen(page, isMainMenu, 'the main menu after a reload', kMenuTimeoutMs);
+    const kept = await page.evaluate(() => [document.getElementById('share-scaling').value,
+      document.getElementById('share-aspect').value, window.gravelsprintPage.scaling]);
+    check('look: the choices last across a reload', kept.join(' ') === '1 1 960x600 to 960x600',
+        kept.join(' '));
+  } finally {
+    await context.close();
+  }
+}
+
+async function main() {
+  const server = await serve(pageDir);
+  const browser = await launch();
+  try {
+    await pause(browser, server);
+    await ownKeys(browser, server);
+    await picture(browser, server);
+    await look(browser, server);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  const failed = results.filter((r) => !r.ok);
+  console.log(`${results.length - failed.length} of ${results.length} checks passed`);
+  process.exit(failed.length ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
