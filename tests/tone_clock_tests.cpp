@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 

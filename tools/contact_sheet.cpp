@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/services.h"
 #include "hosts/sim/sim_host.h"
-#include "sprites/sprite_bank.h"
+#include "platform/services.h"
 #include "programs/gravelsprint-sim/png_image.h"
+#include "sprites/sprite_bank.h"
 
 namespace gs {
 namespace {

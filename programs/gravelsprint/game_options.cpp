@@ -71,7 +71,8 @@ const cli::Manual& gameManual() {
                "The file is written as the game goes, so a session cut short by a crash keeps "
                "what was played; a full disk is told at once, the file keeps what was played "
                "until then (the game then exits with status 1) and the game goes on. A copy cut "
-               "short replays up to its last whole half second. --replay shows such a session again in the window at its own "
+               "short replays up to its last whole half second. --replay shows such a session "
+               "again in the window at its own "
                "pace, with its sound, exactly as it went; gravelsprint-sim --replay runs it far "
                "faster than real time and writes its trace, its pictures or an animated GIF. "
                "A trace written with --trace while recording is the trace of the replay."},
