@@ -28,20 +28,26 @@ RecordingHeader header() {
   return recordingHeader(KeyRepeat{});
 }
 
+// A whole session of the game on the simulated machine, recorded on the real-looking clock:
+// the recording's bytes a minute of session.
+double sessionBytesPerMinute(SimHost& sim) {
+  RealClockHost clock(sim);
+  StringSink sink;
+  RecordingWriter writer(sink, header());
+  RecordingHost host(clock, writer);
+  Services dos(host);
+  gameFlow(dos);
+  writer.finish();
+  return static_cast<double>(sink.bytes().size()) / sim.now() * 60.0;
+}
+
 // The main menu left alone for a minute after the title: the menus' own pace, a picture a
 // refresh, and nothing else.
 void BM_RecordMenuMinute(benchmark::State& state) {
   double bytesPerMinute = 0.0;
   for (auto _ : state) {
     SimHost sim(0.0, 6.0 + 60.0);
-    RealClockHost clock(sim);
-    StringSink sink;
-    RecordingWriter writer(sink, header());
-    RecordingHost host(clock, writer);
-    Services dos(host);
-    gameFlow(dos);
-    writer.finish();
-    bytesPerMinute = static_cast<double>(sink.bytes().size()) / sim.now() * 60.0;
+    bytesPerMinute = sessionBytesPerMinute(sim);
   }
   state.counters["bytes_per_minute"] = bytesPerMinute;
 }
@@ -86,14 +92,7 @@ void BM_RecordRacesAndFinishScreens(benchmark::State& state) {
   for (auto _ : state) {
     SimHost sim(0.0, 160.0);
     sim.addKeyEvents(keys.keys);
-    RealClockHost clock(sim);
-    StringSink sink;
-    RecordingWriter writer(sink, header());
-    RecordingHost host(clock, writer);
-    Services dos(host);
-    gameFlow(dos);
-    writer.finish();
-    bytesPerMinute = static_cast<double>(sink.bytes().size()) / sim.now() * 60.0;
+    bytesPerMinute = sessionBytesPerMinute(sim);
   }
   state.counters["bytes_per_minute"] = bytesPerMinute;
 }

@@ -19,6 +19,7 @@
 #include "session/recording.h"
 #include "session/recording_hosts.h"
 #include "session/run_session.h"
+#include "tests/key_script_rig.h"
 
 namespace gs {
 namespace {
@@ -67,13 +68,6 @@ TEST(KeyMap, EachKeyIsMappedOnceAndAsSaidLast) {
   EXPECT_EQ(map.apply(kUp), kUp);
 }
 
-std::vector<KeyEvent> script(const std::string& text) {
-  std::istringstream in(text);
-  KeyScript keys = parseKeyScript(in);
-  EXPECT_EQ(keys.badLine, 0) << keys.error;
-  return keys.keys;
-}
-
 KeyMap mapOf(const std::vector<std::string>& texts) {
   KeyMap map;
   for (const std::string& t : texts) map.add(*parseKeyMapping(t));
@@ -84,7 +78,7 @@ KeyMap mapOf(const std::vector<std::string>& texts) {
 // it; the trace of the run.
 std::string playMapped(const std::string& keys, const KeyMap& map, StringSink& sink) {
   SimHost sim(3723.5, 60.0);
-  sim.addKeyEvents(script(keys));
+  sim.addKeyEvents(rig::scriptEvents(keys));
   std::ostringstream trace;
   SimRecorder recorder(sim, RecorderOptions{&trace, "", 1});
   SessionPlan plan;

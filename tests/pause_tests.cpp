@@ -19,16 +19,10 @@
 #include "session/recording.h"
 #include "session/recording_hosts.h"
 #include "session/run_session.h"
+#include "tests/key_script_rig.h"
 
 namespace gs {
 namespace {
-
-std::vector<KeyEvent> script(const std::string& text) {
-  std::istringstream in(text);
-  KeyScript keys = parseKeyScript(in);
-  EXPECT_EQ(keys.badLine, 0) << keys.error;
-  return keys.keys;
-}
 
 struct Polled {
   std::string key;
@@ -47,7 +41,7 @@ struct PausedRun {
 
 PausedRun runPolling(const std::string& keys, double until) {
   SimHost sim(0.0, until);
-  sim.addKeyEvents(script(keys));
+  sim.addKeyEvents(rig::scriptEvents(keys));
   PausedRun run;
   PauseHost pause(sim, [&](bool paused) { run.told.emplace_back(paused, sim.now()); });
   Services dos(pause);
@@ -138,7 +132,7 @@ constexpr const char* kRaceWithAPause = "6 n\n9.6 hold up 3\n11 pause\n14.5 x\n1
 // As the programs' one session composes it: the pause above the recording.
 Played record(StringSink& sink) {
   SimHost sim(3723.5, 60.0);
-  sim.addKeyEvents(script(kRaceWithAPause));
+  sim.addKeyEvents(rig::scriptEvents(kRaceWithAPause));
   Played p;
   std::ostringstream trace;
   SimRecorder recorder(sim, RecorderOptions{&trace, "", 1});

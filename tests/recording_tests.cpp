@@ -32,6 +32,7 @@
 #include "session/recording_file.h"
 #include "session/recording_hosts.h"
 #include "session/run_session.h"
+#include "tests/key_script_rig.h"
 
 namespace gs {
 namespace {
@@ -48,13 +49,6 @@ constexpr const char* kScript =
     "24 s\n"
     "25 1\n25.1 .\n25.2 5\n25.3 enter\n"
     "27 e\n";
-
-std::vector<KeyEvent> scriptEvents(const std::string& script) {
-  std::istringstream in(script);
-  KeyScript keys = parseKeyScript(in);
-  EXPECT_EQ(keys.badLine, 0) << keys.error;
-  return keys.keys;
-}
 
 // A run's trace, with a CRC of every page the host was handed.
 struct Session {
@@ -86,7 +80,7 @@ RecordingHeader headerFor(const KeyRepeat& repeat) {
 Session recordScript(const std::string& script, double until, StringSink& sink,
                      const KeyRepeat& repeat = {}, bool traced = true, double timeOfDay = 3723.5) {
   SimHost sim(timeOfDay, until);
-  sim.addKeyEvents(scriptEvents(script));
+  sim.addKeyEvents(rig::scriptEvents(script));
   RecordingWriter writer(sink, headerFor(repeat));
   RecordingHost recording(sim, writer);
   Session run;
@@ -227,7 +221,7 @@ TEST(Recording, WhatWasPlayedIsInTheFileWhileTheGameWaitsForAKey) {
   // The Garage waits for a key with no end: a program killed there has written everything up
   // to the wait, though no clock reading comes to close the block.
   SimHost sim(0.0, 30.0);
-  sim.addKeyEvents(scriptEvents("6 g\n"));
+  sim.addKeyEvents(rig::scriptEvents("6 g\n"));
   StringSink sink;
   RecordingWriter writer(sink, headerFor({}));
   RecordingHost recording(sim, writer);
@@ -483,7 +477,7 @@ struct StoppedRun {
 
 StoppedRun recordUntilFull(ByteSink& sink, const FileSink* file = nullptr) {
   SimHost sim(3723.5, 40);
-  sim.addKeyEvents(scriptEvents(kScript));
+  sim.addKeyEvents(rig::scriptEvents(kScript));
   StoppedRun r;
   RecordingWriter writer(sink, headerFor({}), [&](const RecordingWriter& w) {
     ++r.stops;
@@ -625,7 +619,7 @@ TEST(Recording, AReplayThatLeavesTheRecordingSaysSo) {
   // presses, the game asks for other results, and the reader notices at the next block.
   std::string script = "6 n\n9.6 hold up 3\n";
   SimHost sim(0.0, 20);
-  sim.addKeyEvents(scriptEvents(script));
+  sim.addKeyEvents(rig::scriptEvents(script));
   StringSink sink;
   RecordingWriter writer(sink, headerFor(KeyRepeat{KeyRepeat::Mode::System}));
   RecordingHost recording(sim, writer);

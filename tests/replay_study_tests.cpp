@@ -18,16 +18,10 @@
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "session/recording.h"
 #include "session/recording_hosts.h"
+#include "tests/key_script_rig.h"
 
 namespace gs {
 namespace {
-
-std::vector<KeyEvent> script(const std::string& text) {
-  std::istringstream in(text);
-  KeyScript keys = parseKeyScript(in);
-  EXPECT_EQ(keys.badLine, 0) << keys.error;
-  return keys.keys;
-}
 
 struct Recorded {
   std::string bytes;
@@ -36,7 +30,7 @@ struct Recorded {
 
 Recorded record() {
   SimHost sim(3723.5, 60.0);
-  sim.addKeyEvents(script("6 n\n9 hold up 5\n16 esc\n19 e\n"));
+  sim.addKeyEvents(rig::scriptEvents("6 n\n9 hold up 5\n16 esc\n19 e\n"));
   StringSink sink;
   RecordingWriter writer(
       sink, RecordingHeader{kRecordingFormatVersion, std::string(gameVersion()), "pc"});
@@ -60,7 +54,7 @@ struct Studied {
 // window's program does.
 Studied study(const std::string& bytes, const std::string& viewerKeys) {
   SimHost window(0.0, 600.0);
-  window.addKeyEvents(script(viewerKeys));
+  window.addKeyEvents(rig::scriptEvents(viewerKeys));
   Studied s;
   StudyState state;
   double showFrom = 0.0;

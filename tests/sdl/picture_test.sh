@@ -45,32 +45,12 @@ second=$(sed -n 's/^gravelsprint: the picture is saved as //p' "$work/shot.out" 
 
 # The PNG read back to the page's 320x200 attributes (its rows are stored, so zlib alone reads
 # them), whose CRC the trace's last page copy names.
-python3 - "$first" "$work/shot.jsonl" <<'PY' || fail "the picture is not the trace's"
-import json, struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n"
-pos, chunks = 8, {}
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    chunks.setdefault(kind, b"")
-    chunks[kind] += data[pos + 8:pos + 8 + n]
-    pos += 12 + n
-w, h, depth, ctype = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-assert depth == 4 and ctype == 3 and len(chunks[b"PLTE"]) == 48, (depth, ctype)
-assert w % 320 == 0 and h * 4 == w * 3, (w, h)
-k = w // 320
-raw = zlib.decompress(chunks[b"IDAT"])
-stride = 1 + w // 2
-page = bytearray()
-for r in range(200):
-    y = next(y for y in range(h) if (2 * y + 1) * 200 // (2 * h) == r)
-    row = raw[y * stride + 1:(y + 1) * stride]
-    for x in range(320):
-        b = row[(x * k) // 2]
-        page.append(b >> 4 if (x * k) % 2 == 0 else b & 15)
+PYTHONPATH="$(dirname "$0")" python3 - "$first" "$work/shot.jsonl" <<'PY' || fail "the picture is not the trace's"
+import json, sys
+from png_page import page_crc
+got, w, h = page_crc(sys.argv[1])
 copies = [e for e in map(json.loads, open(sys.argv[2])) if e["ev"] == "copy"]
 want = copies[-1]["crc"]
-got = "%08x" % zlib.crc32(bytes(page))
 print(f"picture {w}x{h}: crc {got}, the trace's {want}")
 sys.exit(0 if got == want else 1)
 PY

@@ -46,26 +46,10 @@ check_picture() {
   local file
   file=$(sed -n 's/^gravelsprint: the picture is saved as //p' "$work/study.out" | sed -n "${n}p")
   [ -n "$file" ] || fail "picture $n was not saved"
-  python3 - "$file" "$work/sim.jsonl" "$position" <<'PY' || fail "picture $n is not the simulator's at $position s"
-import json, struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-pos, chunks = 8, {}
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    chunks[kind] = chunks.get(kind, b"") + data[pos + 8:pos + 8 + n]
-    pos += 12 + n
-w, h = struct.unpack(">II", chunks[b"IHDR"][:8])
-k = w // 320
-raw = zlib.decompress(chunks[b"IDAT"])
-stride = 1 + w // 2
-page = bytearray()
-for r in range(200):
-    y = next(y for y in range(h) if (2 * y + 1) * 200 // (2 * h) == r)
-    row = raw[y * stride + 1:(y + 1) * stride]
-    for x in range(320):
-        b = row[(x * k) // 2]
-        page.append(b >> 4 if (x * k) % 2 == 0 else b & 15)
-crc = "%08x" % zlib.crc32(bytes(page))
+  PYTHONPATH="$(dirname "$0")" python3 - "$file" "$work/sim.jsonl" "$position" <<'PY' || fail "picture $n is not the simulator's at $position s"
+import json, sys
+from png_page import page_crc
+crc, _, _ = page_crc(sys.argv[1])
 at = float(sys.argv[3])
 # The title's whole seconds: the replay stands between at and at + 1, where the simulator
 # shows the last picture copied by at, or one copied after it.
