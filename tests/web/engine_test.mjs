@@ -44,10 +44,13 @@ async function play(browser, url) {
     const over = await waitForScreen(page, isGameOver, 'the game-over screen', kStepTimeoutMs);
     check(`${where}: Esc reaches the game-over screen`, isGameOver(over));
     await page.press('e');
-    const ended = await page.evaluate(() => window.gravelsprintPage.ended);
-    await page.waitForTimeout(500);
-    check(`${where}: "e" ends the game`, ended ||
-        await page.evaluate(() => window.gravelsprintPage.ended));
+    // However busy the machine, the page says when its game has ended.
+    let ended = false;
+    for (const deadline = Date.now() + kStepTimeoutMs; !ended && Date.now() < deadline;) {
+      ended = await page.evaluate(() => window.gravelsprintPage.ended);
+      if (!ended) await page.waitForTimeout(100);
+    }
+    check(`${where}: "e" ends the game`, ended);
   } finally {
     await page.close();
   }
