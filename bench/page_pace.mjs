@@ -3,22 +3,29 @@
 // those keys at its own even pace: how many of the page's race tones (one engine tone a frame)
 // go alike with the simulator's, how many frames each played in the same stretch, and how far
 // the last alike tone is from its time. Then the speaker's joins on the audio clock, and, on a
-// phone, how soon a tap reaches the game.
+// phone (Chromium's, as only its driver makes one), how soon a tap reaches the game.
 //
-// Usage: node page_pace.mjs PAGE_DIR WORK_DIR GRAVELSPRINT_SIM [SECONDS]
+// Usage: node page_pace.mjs PAGE_DIR WORK_DIR GRAVELSPRINT_SIM [SECONDS [ENGINE...]]
+// ENGINE is chromium (the default), firefox or webkit; each is measured in turn, alone.
 
 import {mkdirSync, rmSync} from 'node:fs';
 import path from 'node:path';
+import {kEngines, openEngine} from './engines.mjs';
 import {
   alignTones, isMainMenu, isRace, launch, PageLog, replay, serve, waitForScreen,
 } from './page_tools.mjs';
 
-const [pageDir, workDir, sim, secondsArg] = process.argv.slice(2);
+const [pageDir, workDir, sim, secondsArg, ...engineArgs] = process.argv.slice(2);
 if (!pageDir || !workDir || !sim) {
-  console.error('usage: node page_pace.mjs PAGE_DIR WORK_DIR GRAVELSPRINT_SIM [SECONDS]');
+  console.error('usage: node page_pace.mjs PAGE_DIR WORK_DIR GRAVELSPRINT_SIM [SECONDS [ENGINE...]]');
   process.exit(2);
 }
 const seconds = Number(secondsArg || 60);
+const engineNames = engineArgs.length ? engineArgs : ['chromium'];
+if (engineNames.some((e) => !kEngines.includes(e))) {
+  console.error(`engines: ${kEngines.join(', ')}`);
+  process.exit(2);
+}
 const simDir = path.join(workDir, 'page-pace');
 rmSync(simDir, {recursive: true, force: true});
 mkdirSync(simDir, {recursive: true});
@@ -27,29 +34,32 @@ const now = (page) => page.evaluate(() => window.gravelsprintPage.hostTime());
 
 // A race with a tap of Up every second, which keeps the car going back and forth, so the race
 // has both the frames its engine tone paces and those the display does; then Esc and "e".
-async function desktopPace(browser, server) {
-  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
-  const page = await context.newPage();
-  await page.goto(server.url);
+// (The page is any engine's, as engines.mjs opens it.)
+async function desktopPace(engine, browser, server) {
+  const page = await browser.open(server.url, 1280, 720);
   const log = new PageLog(page);
   await waitForScreen(page, isMainMenu, 'the main menu', kWaitMs);
-  await page.keyboard.press('n');
+  await page.press('n');
   await waitForScreen(page, isRace, 'the race', kWaitMs);
   const raceStart = await now(page);
   for (let i = 0; i < seconds; ++i) {
-    await page.keyboard.press('ArrowUp');
+    await page.press('ArrowUp');
     await page.waitForTimeout(1000);
     await log.gather();
   }
   const raceEnd = await now(page);
   const late = await page.evaluate(() => window.gravelsprintPage.lateTones);
-  await page.keyboard.press('Escape');
+  await page.press('Escape');
   await page.waitForTimeout(2000);
-  await page.keyboard.press('e');
-  await page.waitForFunction(() => window.gravelsprintPage.ended, null, {timeout: kWaitMs});
+  await page.press('e');
+  const deadline = Date.now() + kWaitMs;
+  while (!(await page.evaluate(() => window.gravelsprintPage.ended))) {
+    if (Date.now() > deadline) throw new Error(`${engine}: the game did not end on "e"`);
+    await page.waitForTimeout(100);
+  }
   await log.gather();
   const endTime = await now(page);
-  await context.close();
+  await page.close();
 
   const tones = log.toneList().filter((t) => t.hostStart >= raceStart);
   let seamless = 0;
@@ -63,11 +73,11 @@ async function desktopPace(browser, server) {
     if (Math.abs(b.audioStart - a.audioEnd) < 1e-6) ++seamless;
     else if (b.remapped) ++remapped;
   }
-  console.log(`speaker: ${tones.length} race tones, ${joins} joins without a gap: ${seamless} ` +
+  console.log(`${engine}: speaker: ${tones.length} race tones, ${joins} joins without a gap: ${seamless} ` +
       `seamless on the audio clock, ${remapped} where the clocks were mapped afresh; ` +
       `${late} tones came too late for the synthesiser`);
 
-  const replayed = replay(sim, simDir, 'desktop',
+  const replayed = replay(sim, simDir, `desktop-${engine}`,
       {keys: log.keyList(), tones, races: [[raceStart - 2, raceEnd + 5]],
         timeOfDay: log.timeOfDay, until: endTime + 1});
   const simAll = replayed.events.filter((e) => e.ev === 'tone');
@@ -81,7 +91,7 @@ async function desktopPace(browser, server) {
   const pageCount = tones.slice(0, same).filter((t) => inWindow(t.hostStart)).length;
   const simCount = simTones.slice(0, same).filter((t) => inWindow(t.t)).length;
   const drift = same > 0 ? tones[same - 1].hostStart - simTones[same - 1].t : NaN;
-  console.log(`pace over ${(w1 - w0).toFixed(0)} s of race: ${same} of ${tones.length} tones ` +
+  console.log(`${engine}: pace over ${(w1 - w0).toFixed(0)} s of race: ${same} of ${tones.length} tones ` +
       `alike with the simulator's, ${pageCount} frames in the page and ${simCount} in the ` +
       `simulator (${(100 * (pageCount - simCount) / Math.max(1, simCount)).toFixed(2)}%), the ` +
       `last alike tone ${(1000 * drift).toFixed(1)} ms from its time`);
@@ -120,11 +130,23 @@ async function phoneTaps(browser, server) {
 }
 
 const server = await serve(path.resolve(pageDir));
-const browser = await launch();
 try {
-  await desktopPace(browser, server);
-  await phoneTaps(browser, server);
+  for (const engine of engineNames) {
+    const browser = await openEngine(engine);
+    try {
+      await desktopPace(engine, browser, server);
+    } finally {
+      await browser.close();
+    }
+  }
+  if (engineNames.includes('chromium')) {
+    const browser = await launch();
+    try {
+      await phoneTaps(browser, server);
+    } finally {
+      await browser.close();
+    }
+  }
 } finally {
-  await browser.close();
   server.close();
 }

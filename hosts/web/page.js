@@ -175,14 +175,21 @@ Module.gsPage = (function () {
 
   // --- display ---------------------------------------------------------------------------
   const canvas = el('screen');
-  const view = canvas.getContext('2d', {alpha: false});
+  // The game's side writes every picture whole on the CPU, and the canvas is never drawn on:
+  // kept in memory (willReadFrequently), it is only handed to the compositor, where a canvas on
+  // the GPU would be written through the GPU's drawing first (measured: WebKitGTK without a GPU
+  // spends a fifth less, the others the same). A WebGL canvas that looks the colours up and
+  // scales in a shader was tried and kept out: without a GPU, each engine's software GL spends
+  // many times more on it than the whole 2D way does (bench/README.md).
+  const view = canvas.getContext('2d', {alpha: false, willReadFrequently: true});
 
   // The picture goes where the window's goes in a window of the box's size in device pixels
   // (with the player's look), by the layout both share (the game's module has it): as sharp as
   // the window's, every source row and column the same size with a blended device pixel or two
   // at its edges, so the scrolling road does not shimmer as an uneven stretch would make it. The
-  // game's side draws it at that very size (the window's one-pass scaler), once a picture: the
-  // browser only puts the canvas on the screen, with no scaling of its own.
+  // game's side draws it at that very size (the window's one-pass scaler), once a picture, and
+  // the page puts the latest on the canvas at the next display frame: the browser only puts the
+  // canvas on the screen, with no scaling of its own.
   let box = null;
   // The number of the latest change, the size in device pixels, the whole-number factors.
   const shownView = [0, 0, 0, 1, 1];
@@ -215,15 +222,44 @@ Module.gsPage = (function () {
     shownView[2] = height;
     shownView[3] = field(4);
     shownView[4] = field(5);
-    // The game draws the picture anew at its next look, which comes at once.
+    // The game draws the picture anew at its next look, which comes at once; the one waiting
+    // to be shown is of the old size.
+    latest = null;
     if (waitDone) waitDone();
   }
 
-  function present(rgba, width, height) {
-    if (width !== canvas.width || height !== canvas.height) return;
-    view.putImageData(new ImageData(rgba, width, height), 0, 0);
+  // The latest picture not shown yet: where the game's side left it in its memory (there until
+  // its next picture) and its size. The game may make pictures faster than the display shows
+  // them; only the latest of a display frame is put on the canvas, and none while the page is
+  // hidden (the browser gives no frames then).
+  let latest = null;
+  let frameAsked = false;
+
+  function show() {
+    frameAsked = false;
+    const p = latest;
+    latest = null;
+    if (!p || p.width !== canvas.width || p.height !== canvas.height) return;
+    // (A view made now: the module's memory may have grown since, which moves its buffer.)
+    const rgba = new Uint8ClampedArray(HEAPU8.buffer, p.rgba, p.width * p.height * 4);
+    view.putImageData(new ImageData(rgba, p.width, p.height), 0, 0);
     ++status.presents;
   }
+
+  function present(rgba, width, height) {
+    latest = {rgba, width, height};
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(show);
+  }
+
+  // What the canvas shows, RGBA rows top first, with the latest picture on it: how the browser
+  // tests read the picture, so that it goes with the page's record of what it showed.
+  status.readPicture = () => {
+    if (latest) show();
+    return {width: canvas.width, height: canvas.height,
+      data: view.getImageData(0, 0, canvas.width, canvas.height).data};
+  };
 
   // --- raw key events --------------------------------------------------------------------
   // The C++ host takes them one by one and translates them with the shared key tables. An

@@ -79,9 +79,10 @@ EM_JS(void, gs_page_view, (int* view), {
   for (let i = 0; i < 5; ++i) HEAP32[(view >> 2) + i] = v[i];
 });
 
+// The picture, R, G, B, 255 a pixel, stays where it is until the next one: the page puts the
+// latest on its canvas at its next display frame.
 EM_JS(void, gs_page_present, (const std::uint32_t* rgba, int width, int height), {
-  Module.gsPage.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
-                        height);
+  Module.gsPage.present(rgba, width, height);
 });
 
 EM_JS(int, gs_page_view_changes, (), {

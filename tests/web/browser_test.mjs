@@ -118,8 +118,8 @@ async function checkPicture(page, where) {
       for (let y = 1; y < c.height - 1; ++y) step(y * c.width + x);
     }
     // Every game pixel, at its centre, in the colour the canvas holds for it.
-    const canvas = document.getElementById('screen');
-    const own = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const canvas = window.gravelsprintPage.readPicture();
+    const own = canvas.data;
     let off = 0;
     for (let y = 0; y < 200; ++y) {
       for (let x = 0; x < 320; ++x) {

@@ -121,8 +121,10 @@ export async function readScreen(page) {
 // simulator's trace lists its copies, and the host time.
 export async function readShown(page) {
   const {rgb, crc, time} = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const s = window.gravelsprintPage;
+    // (Whichever way the page draws, 2D canvas or WebGL, it reads its own canvas back.)
+    const canvas = s.readPicture();
+    const data = canvas.data;
     const out = new Array(320 * 200);
     for (let y = 0; y < 200; ++y) {
       const cy = Math.floor(((y + 0.5) * canvas.height) / 200);
@@ -132,7 +134,6 @@ export async function readShown(page) {
         out[y * 320 + x] = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
       }
     }
-    const s = window.gravelsprintPage;
     const crcs = s.share ? s.share.pageCrcs : [];
     return {rgb: out, crc: crcs.length ? crcs[crcs.length - 1] : null, time: s.hostTime()};
   });
@@ -432,7 +433,11 @@ export class PageLog {
   }
 
   async gather() {
-    const {keys, tones, timeOfDay} = await this.page.evaluate(() => window.gravelsprintPage);
+    // (Only the logs: a driver that hands values back through WebDriver takes no functions.)
+    const {keys, tones, timeOfDay} = await this.page.evaluate(() => {
+      const s = window.gravelsprintPage;
+      return {keys: s.keys, tones: s.tones, timeOfDay: s.timeOfDay};
+    });
     for (const k of keys) this.keys.set(`${k.time}|${k.kind}|${k.code}`, k);
     for (const t of tones) this.tones.set(t.hostStart, t);
     this.timeOfDay = timeOfDay;
