@@ -1,12 +1,15 @@
 // What the web page costs the machine, as a player's browser would spend it: the CPU time of
 // the whole browser (every one of its processes, read from /proc) over a stretch of the idle
 // main menu and of a race, as a share of one core, on a desktop-sized window and a phone's, and
-// what the browser spends with a blank page, for comparison.
+// what the browser spends with a blank page, for comparison; and what it spends to show a bare
+// canvas of the race's size that a script changes as often as the race changed its picture:
+// the browser's own share of showing the race, which no way of drawing it goes below.
 //
 // Usage: node page_cpu.mjs PAGE_DIR [SECONDS [ENGINE...]]
 // ENGINE is chromium (the default), firefox or webkit; each is measured in turn, alone.
 
-import {readdirSync, readFileSync} from 'node:fs';
+import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import path from 'node:path';
 import {kEngines, openEngine} from './engines.mjs';
 import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
 
@@ -65,7 +68,7 @@ function treeTicks(root) {
 async function share(pid, page, what) {
   const recorded = () => page.evaluate(() => {
     const s = window.gravelsprintPage;
-    return s ? {bytes: s.share.recordingBytes, time: s.hostTime()} : null;
+    return s ? {bytes: s.share.recordingBytes, time: s.hostTime(), pictures: s.presents} : null;
   });
   const r0 = await recorded();
   const t0 = treeTicks(pid);
@@ -79,14 +82,39 @@ async function share(pid, page, what) {
   const r1 = await recorded();
   const size = r0 ? `; recording ${(60 * (r1.bytes - r0.bytes) / (r1.time - r0.time) / 1000)
       .toFixed(1)} KB a minute` : '';
+  const pictures = r0 ? (r1.pictures - r0.pictures) / wall : 0;
+  const shown = r0 ? `; ${pictures.toFixed(1)} pictures a second` : '';
   console.log(`${what}: ${(100 * used / wall).toFixed(1)} % of a core over ${wall.toFixed(1)} s` +
-      ` (${kinds.join(', ')})${size}`);
+      ` (${kinds.join(', ')})${size}${shown}`);
+  return pictures;
 }
+
+// The bare canvas: a script puts a picture of a few changed pixels into it with putImageData,
+// so many times a second, as the page does (every picture a new one), and nothing else.
+const kBarePage = '<!doctype html><meta charset="utf-8"><body style="margin:0;background:#000">' +
+    '<canvas id="c"></canvas><script src="bare_canvas.js"></script>';
+const kBareScript = `const q = new URLSearchParams(location.search);
+const c = document.getElementById('c');
+c.width = Number(q.get('w'));
+c.height = Number(q.get('h'));
+const view = c.getContext('2d', {alpha: false, willReadFrequently: true});
+const picture = new ImageData(c.width, c.height);
+const words = new Uint32Array(picture.data.buffer);
+let n = 0;
+setInterval(() => {
+  ++n;
+  for (let i = n % 97; i < words.length; i += 97) words[i] = 0xff000000 | (n * 40503);
+  view.putImageData(picture, 0, 0);
+}, 1000 / Number(q.get('rate')));`;
+const here = path.dirname(new URL(import.meta.url).pathname);
+writeFileSync(path.join(here, 'bare_canvas.html'), kBarePage);
+writeFileSync(path.join(here, 'bare_canvas.js'), kBareScript);
 
 // A page of any engine (engines.mjs) or of Playwright's Chromium: the keys as the engines'
 // pages take them.
 const keys = (page) => page.keyboard || page;
 
+// The race's stretch gives its pictures a second; returns them and the canvas's size.
 async function measure(page, what) {
   await waitForScreen(page, isMainMenu, 'the main menu', 60000);
   // (The sound starts on the first key, as for a player.)
@@ -96,13 +124,23 @@ async function measure(page, what) {
   await waitForScreen(page, isRace, 'the race', 30000);
   // Up held down: the car keeps going, so nearly every picture differs from the one before.
   await keys(page).down('ArrowUp');
-  await share(process.pid, page, `${what}, race, car moving`);
+  const rate = await share(process.pid, page, `${what}, race, car moving`);
   await keys(page).up('ArrowUp');
   const still = isRace(await readScreen(page)) ? 'still in the race' : 'the race had ended';
   console.log(`  (at the end of the stretch ${still})`);
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.width, c.height];
+  });
+  return {rate, size};
 }
 
-const server = await serve(pageDir);
+const server = await serve(pageDir, {
+  '/bare_canvas.html': path.join(here, 'bare_canvas.html'),
+  '/bare_canvas.js': path.join(here, 'bare_canvas.js'),
+});
+const bareUrl = ({rate, size}) => server.url.replace('gravelsprint.html', 'bare_canvas.html') +
+    `?w=${size[0]}&h=${size[1]}&rate=${rate.toFixed(2)}`;
 try {
   for (const engine of engineNames) {
     const browser = await openEngine(engine);
@@ -114,8 +152,13 @@ try {
       await share(process.pid, blank, `${engine}: the browser alone, a blank page, settled`);
       await blank.close();
       const desktop = await browser.open(server.url, 1280, 720);
-      await measure(desktop, `${engine}: desktop 1280x720`);
+      const race = await measure(desktop, `${engine}: desktop 1280x720`);
       await desktop.close();
+      const bare = await browser.open(bareUrl(race), 1280, 720);
+      await bare.waitForTimeout(2000);
+      await share(process.pid, bare, `${engine}: a bare ${race.size.join('x')} canvas changed ` +
+          `${race.rate.toFixed(1)} times a second`);
+      await bare.close();
     } finally {
       await browser.close();
     }
