@@ -228,6 +228,9 @@ async function waitForStudy(page, what, test) {
   }
 }
 
+// A list of pictures less the repeats of the one before.
+const changes = (crcs) => crcs.filter((c, i) => i === 0 || c !== crcs[i - 1]);
+
 // The note's position in whole seconds.
 const seconds = (note) => {
   const m = /^replay (\d+):(\d\d) /.exec(note);
@@ -280,16 +283,18 @@ async function study(browser, server, recording) {
         seconds(on2.note) <= seconds(on.note) + 7 && paused.pauseButton === 'Go on',
         `${going.note}; ${on.note}; ${on2.note}; ${paused.note}`);
     const stop = await shows('paused', paused.note);
-    // One step: on to the simulator's next picture; a new palette for the same page may come
-    // first, in the same instant of the game's, as the simulator copies it too.
+    // One step: on to the simulator's next picture. (The game shows no page it already shows,
+    // though the simulator lists every copy; a new palette for the same page may come with the
+    // step, in the same instant of the game's.)
     const stepped = await press('Period', 'the step', (s) => s.pictures > paused.pictures);
     const shown = await page.evaluate((from) => window.gravelsprintPage.share.pageCrcs.slice(from),
         paused.pictures);
-    const from = copies.indexOf(stop) + 1;
-    const next = copies.slice(from, from + shown.length).map((c) => c.crc);
-    check('study: "." steps on to the simulator\'s next picture', shown.join(' ') === next.join(' ') &&
-        shown.at(-1) !== stop.crc && / paused$/.test(stepped.note),
-        `${shown.join(' ')} after ${stop.crc}, the simulator ${next.join(' ')}`);
+    const pageSteps = changes([stop.crc, ...shown]);
+    const simSteps = changes(copies.slice(copies.indexOf(stop)).map((c) => c.crc))
+        .slice(0, pageSteps.length);
+    check('study: "." steps on to the simulator\'s next picture', pageSteps.length === 2 &&
+        pageSteps.join(' ') === simSteps.join(' ') && / paused$/.test(stepped.note),
+        `${stop.crc} then ${shown.join(' ')}, the simulator ${simSteps.join(' ')}`);
     const back = await press('ArrowLeft', 'the jump back',
         (s) => / paused$/.test(s.note) && seconds(s.note) < seconds(stepped.note));
     check('study: Left jumped 5 s back, still paused',
