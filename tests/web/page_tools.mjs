@@ -122,7 +122,8 @@ export async function readScreen(page) {
 export async function readShown(page) {
   const {rgb, crc, time} = await page.evaluate(() => {
     const s = window.gravelsprintPage;
-    // (Whichever way the page draws, 2D canvas or WebGL, it reads its own canvas back.)
+    // (The page reads its canvas back with the latest picture on it: it puts each there only
+    // at the next display frame.)
     const canvas = s.readPicture();
     const data = canvas.data;
     const out = new Array(320 * 200);
