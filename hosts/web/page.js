@@ -135,9 +135,9 @@ Module.gsPage = (function () {
   }
 
   // The one wait in progress (the game waits for one thing at a time), kept in these few
-  // variables with its steps made once: an idle menu wakes every refresh, and a wake that
-  // allocates promises and closures for each wait costs the page more than the game's own work.
-  // wakeGame is the game's side to go on with, while a wait is in progress.
+  // variables with its steps made once: an idle menu wakes every refresh, and no promise or
+  // closure is made for each of those wakes. wakeGame is the game's side to go on with, while
+  // a wait is in progress.
   let wakeGame = null;
   let waitMs = 0;
   let waitChanges = 0;
@@ -150,6 +150,7 @@ Module.gsPage = (function () {
   function endWait() {
     if (!wakeGame) return;
     clearTimeout(waitTimer);
+    waitTimer = 0;
     const wake = wakeGame;
     wakeGame = null;
     wakeOnKey = null;
