@@ -1,9 +1,10 @@
 // What the web page costs the machine, as a player's browser would spend it: the CPU time of
-// the whole browser (every one of its processes, read from /proc) over a stretch of the idle
-// main menu and of a race, as a share of one core, on a desktop-sized window and a phone's, and
-// what the browser spends with a blank page, for comparison; and what it spends to show a bare
-// canvas of the race's size that a script changes as often as the race changed its picture:
-// the browser's own share of showing the race, which no way of drawing it goes below.
+// the whole browser (every one of its processes, read from /proc) over two stretches of the idle
+// main menu (right after a key, then at rest) and one of a race, as a share of one core, on a
+// desktop-sized window and a phone's, and what the browser spends with a blank page, for
+// comparison; and what it spends to show a bare canvas of the race's size that a script changes
+// as often as the race changed its picture: the browser's own share of showing the race, which
+// no way of drawing it goes below.
 //
 // Usage: node page_cpu.mjs PAGE_DIR [SECONDS [ENGINE...]]
 // ENGINE is chromium (the default), firefox or webkit; each is measured in turn, alone.
@@ -120,6 +121,9 @@ async function measure(page, what) {
   // (The sound starts on the first key, as for a player.)
   await keys(page).press('Shift');
   await share(process.pid, page, `${what}, idle main menu`);
+  // The same menu at rest: the sound let go after its quiet seconds, the game's module compiled
+  // to its last tier. What is left is the page's own wake every refresh.
+  await share(process.pid, page, `${what}, idle main menu at rest, the next stretch`);
   await keys(page).press('n');
   await waitForScreen(page, isRace, 'the race', 30000);
   // Up held down: the car keeps going, so nearly every picture differs from the one before.

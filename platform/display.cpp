@@ -172,6 +172,27 @@ GS_WIDEST_STORES void fillRows(std::uint8_t* first, std::uint8_t value, std::siz
   for (std::size_t r = 0; r < rows; ++r) fillRun(first + r * kScreenWidth, value, width);
 }
 
+// Whether two pages hold the same picture, a block at a time: the menus draw the
+// same picture again every refresh, and the page's own library compares a byte at a time, which
+// cost the idle menu a tenth of a millisecond a refresh in the browser. (Blocks of 256 pixels
+// keep up with the library's compare here.)
+GS_WIDEST_STORES bool samePixels(const Page& a, const Page& b) {
+  constexpr std::size_t kBlock = 256;
+  static_assert(kPageSize % kBlock == 0);
+  for (std::size_t at = 0; at < kPageSize; at += kBlock) {
+    std::uint64_t differ = 0;
+    for (std::size_t k = 0; k < kBlock; k += sizeof differ) {
+      std::uint64_t wa = 0;
+      std::uint64_t wb = 0;
+      std::memcpy(&wa, a.data() + at + k, sizeof wa);
+      std::memcpy(&wb, b.data() + at + k, sizeof wb);
+      differ |= wa ^ wb;
+    }
+    if (differ != 0) return false;
+  }
+  return true;
+}
+
 GS_WIDEST_STORES void copyRows(std::uint8_t* first, const std::uint8_t* src, std::size_t srcStride,
                                std::size_t width, std::size_t rows) {
   for (std::size_t r = 0; r < rows; ++r)
@@ -540,7 +561,7 @@ bool Display::copyPage() {
   if (drawingBuffer_ == visibleBuffer_) return false;
   // The menus draw the same picture again every refresh; comparing up to the first difference
   // costs no more than a copy would, and tells the services whether there is anything new.
-  const bool changed = buffers_[drawingBuffer_] != buffers_[visibleBuffer_];
+  const bool changed = !samePixels(buffers_[drawingBuffer_], buffers_[visibleBuffer_]);
   visibleBuffer_ = drawingBuffer_;
   return changed;
 }

@@ -187,6 +187,42 @@ TEST(DisplayFastPaths, PagesAfterACopyAreThoseOfARealCopy) {
   }
 }
 
+// copyPage compares the pages in blocks of words: a picture drawn again the same is no news,
+// and a single pixel changed anywhere is, whichever block, word and byte it falls in, the page's
+// first and last included, and whatever bits of it change.
+TEST(DisplayFastPaths, ACopySeesEverySinglePixelChange) {
+  struct Case {
+    int x;
+    int y;
+    float colour;
+  };
+  // Grass (2) and road (14) under them: 3 on the grass and 10 on the road change one bit.
+  const std::vector<Case> cases{
+      {0, 0, 3},     {1, 0, 3},     {7, 0, 3},     {8, 0, 3},     {63, 0, 3},    {64, 0, 3},
+      {255, 0, 3},   {256, 0, 3},   {319, 0, 3},   {0, 1, 3},     {160, 100, 2}, {160, 100, 10},
+      {160, 100, 8}, {317, 199, 3}, {318, 199, 3}, {319, 199, 3}, {319, 199, 10}};
+  const auto draw = [](Display& d) {
+    d.fillBox(0, 0, 320, 200, 2);
+    d.fillBox(70, 0, 250, 200, 14);
+    d.locate(8, 13);
+    d.printText(" GRAVELSPRINT ", true);
+  };
+  for (const Case& c : cases) {
+    Display d;
+    d.setScreenMode();
+    d.setColor(8, 14);
+    draw(d);
+    ASSERT_TRUE(d.copyPage());
+    draw(d);
+    EXPECT_FALSE(d.copyPage()) << "the same picture again, case " << c.x << "," << c.y;
+    draw(d);
+    const std::uint8_t before = d.pixel(Display::kDrawingPage, c.x, c.y);
+    d.plot(static_cast<float>(c.x), static_cast<float>(c.y), c.colour);
+    ASSERT_NE(d.pixel(Display::kDrawingPage, c.x, c.y), before) << c.x << "," << c.y;
+    EXPECT_TRUE(d.copyPage()) << "pixel " << c.x << "," << c.y << " changed";
+  }
+}
+
 // The display keeps the last outline it traced; one display drawing many radii in turn, the
 // same radius twice in a row included, draws each as a fresh display does.
 TEST(DisplayFastPaths, EllipsesDrawnInTurnMatchFreshOnes) {

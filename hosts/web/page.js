@@ -111,8 +111,6 @@ Module.gsPage = (function () {
   // refresh) is not held back and spares the extra task.
   const kHeldBackMs = 5;
   const channel = new MessageChannel();
-  const soon = [];
-  channel.port1.onmessage = () => soon.shift()();
   let wakeOnKey = null;
 
   // For a while after a touch starts the browser holds timers back (measured in Chromium: up
@@ -138,41 +136,76 @@ Module.gsPage = (function () {
     if (waitDone && !watching) watch.port2.postMessage(0);
   }
 
-  function wait(ms, endOnKey) {
-    return new Promise((resolve) => {
-      let timer = 0;
-      const changes = shownView[0];
-      const done = () => {
-        clearTimeout(timer);
-        if (wakeOnKey === done) wakeOnKey = null;
-        if (waitDone === done) waitDone = null;
-        resolve();
-      };
-      const begin = () => {
-        if (pausedAt !== null) {
-          resumers.push(begin);
-          return;
-        }
-        // The picture's size changed meanwhile: it is drawn again first.
-        if (shownView[0] !== changes) {
-          done();
-          return;
-        }
-        // (A timer's delay is cut to whole milliseconds: rounded down, it ends early, and the
-        // game waits once more.)
-        timer = setTimeout(done, Math.ceil(ms));
-        waitDone = done;
-        waitEnd = performance.now() + ms;
-        if (waitEnd - ms < touchedUntil) watch.port2.postMessage(0);
-      };
-      if (endOnKey) wakeOnKey = done;
-      if (ms >= kHeldBackMs) {
-        begin();
-        return;
+  // The one wait in progress (the game waits for one thing at a time), kept in these few
+  // variables with its steps made once: an idle menu wakes every refresh, and no promise or
+  // closure is made for each of those wakes. wakeGame is the game's side to go on with, while
+  // a wait is in progress.
+  let wakeGame = null;
+  let waitMs = 0;
+  let waitChanges = 0;
+  let waitBegun = false;
+  let waitTimer = 0;
+  // Each wait has a number, so a start sent on the channel for a wait already over starts none.
+  let waitNumber = 0;
+  let waitResumes = false;
+
+  function endWait() {
+    if (!wakeGame) return;
+    clearTimeout(waitTimer);
+    waitTimer = 0;
+    const wake = wakeGame;
+    wakeGame = null;
+    wakeOnKey = null;
+    waitDone = null;
+    // The game goes on once the code that ended its wait has run, as after a promise.
+    queueMicrotask(wake);
+  }
+
+  function beginWait() {
+    if (!wakeGame || waitBegun) return;
+    if (pausedAt !== null) {
+      if (!waitResumes) {
+        waitResumes = true;
+        resumers.push(resumeWait);
       }
-      soon.push(begin);
-      channel.port2.postMessage(0);
-    });
+      return;
+    }
+    waitBegun = true;
+    // The picture's size changed meanwhile: it is drawn again first.
+    if (shownView[0] !== waitChanges) {
+      endWait();
+      return;
+    }
+    // (A timer's delay is cut to whole milliseconds: rounded down, it ends early, and the
+    // game waits once more.)
+    waitTimer = setTimeout(endWait, Math.ceil(waitMs));
+    waitDone = endWait;
+    waitEnd = performance.now() + waitMs;
+    if (waitEnd - waitMs < touchedUntil) watch.port2.postMessage(0);
+  }
+
+  function resumeWait() {
+    waitResumes = false;
+    beginWait();
+  }
+
+  channel.port1.onmessage = (e) => {
+    if (e.data === waitNumber) beginWait();
+  };
+
+  // wake: called once the wait is over (the game's side, through Asyncify).
+  function wait(ms, endOnKey, wake) {
+    wakeGame = wake;
+    waitMs = ms;
+    waitChanges = shownView[0];
+    waitBegun = false;
+    waitNumber = (waitNumber + 1) % 0x40000000;
+    wakeOnKey = endOnKey ? endWait : null;
+    if (ms >= kHeldBackMs) {
+      beginWait();
+      return;
+    }
+    channel.port2.postMessage(waitNumber);
   }
 
   // --- display ---------------------------------------------------------------------------

@@ -29,8 +29,10 @@ EM_JS(void, gs_page_start, (double originUs, double timeOfDaySeconds), {
   Module.gsPage.start(originUs, timeOfDaySeconds);
 });
 
-EM_ASYNC_JS(void, gs_page_wait, (double ms, int endOnKey), {
-  await Module.gsPage.wait(ms, endOnKey !== 0);
+// Asyncify's own sleep, with no promise between it and the page's timer: the idle menu waits
+// every refresh. (Listed in the link's ASYNCIFY_IMPORTS, so the game can be unwound here.)
+EM_JS(void, gs_page_wait, (double ms, int endOnKey), {
+  Asyncify.handleSleep((wakeUp) => Module.gsPage.wait(ms, endOnKey !== 0, wakeUp));
 });
 
 EM_JS(int, gs_page_events_waiting, (), {
