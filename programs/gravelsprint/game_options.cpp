@@ -59,11 +59,11 @@ const cli::Manual& gameManual() {
                "long names without the dashes, one a line, such as scaling = \"integer\", "
                "mute = true or map = [\"w=up\", \"s=down\"]; lines starting with # are "
                "comments; a flag said false, mute = false, is as good as not given. An option "
-               "on the command line wins over the file, and so does one of --window and "
-               "--fullscreen, or of --mute and --volume, over what the file says through the "
-               "other. A file that cannot be read or holds a name or a value the game does not "
-               "take is a bad command line: one line names the file and the problem, and the "
-               "game ends with status 2."},
+               "on the command line wins over the file, and so does a window or a loudness "
+               "asked for there (--window or --fullscreen, --mute or --volume) over the other "
+               "way the file says it. A file that cannot be read or holds a name or a value "
+               "the game does not take is a bad command line: one line names the file and the "
+               "problem, and the game ends with status 2."},
               {},
           },
           cli::ManualSection{
