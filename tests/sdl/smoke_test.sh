@@ -40,9 +40,19 @@ start_xvfb xvfb
 
 shot="$work/screen.png"
 
-# Window geometry of the game: sets win_x, win_y, win_w, win_h.
+# Window geometry of the game: sets window, win_x, win_y, win_w, win_h. The window is looked up
+# anew each time (the renderer SDL picks makes it again once), and a window that cannot be read
+# is a failure, never the size and place read the time before.
 window_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local geometry
+  window=$(game_window)
+  [ -n "$window" ] || fail "the game has no window titled GRAVELSPRINT"
+  geometry=$(xdotool getwindowgeometry --shell "$window" 2>&1) ||
+    fail "cannot read the geometry of window $window: $geometry"
+  local X="" Y="" WIDTH="" HEIGHT=""
+  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$' <<<"$geometry")"
+  [ -n "$X" ] && [ -n "$Y" ] && [ -n "$WIDTH" ] && [ -n "$HEIGHT" ] ||
+    fail "window $window: no geometry in: $geometry"
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
 }
 

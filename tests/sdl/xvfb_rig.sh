@@ -78,6 +78,17 @@ software_renderer() {
   export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 }
 
+# The window of the game (game_pid) as it stands now, or nothing. This game's window only: on a
+# busy machine the X server may not yet have taken down the window of the game before, whose
+# process has ended. (A replay's title goes on with where it stands: "GRAVELSPRINT - replay
+# 0:01 x1".) The renderer SDL picks for itself may make the window anew just after it opened
+# (OpenGL wants a window made for it): a window found that early is soon gone, so a test of
+# that renderer looks the window up again once the game is under way; the newest comes last.
+game_window() {
+  xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
+    tail -n 1 || true
+}
+
 # start_game NAME [VAR=VALUE]... [GAME_OPTIONS]...: the game with those variables set, its output
 # in NAME.out and NAME.err and its sound in SDL's disk writer's NAME.raw; waits for its window.
 # Sets game_pid and window.
@@ -96,11 +107,7 @@ start_game() {
   games+=("$game_pid")
   window=""
   for _ in $(seq $((timeout_s * 10))); do
-    # This game's window only: on a busy machine the X server may not yet have taken down the
-    # window of the game before, whose process has ended. (A replay's title goes on with where
-    # it stands: "GRAVELSPRINT - replay 0:01 x1".)
-    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
-      head -n 1 || true)
+    window=$(game_window)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
     sleep 0.1
