@@ -64,7 +64,7 @@ void StudyHost::takeViewerKeys(double t) {
     if (e.kind != KeyEventKind::Down && e.kind != KeyEventKind::Press) continue;
     const KeyPress k = e.press;
     if (k.code == kCodeEsc) {
-      stopped_ = true;
+      stopped_ = state_.stopped = true;
     } else if (k.code == kCodeSpace) {
       anchor(p);
       state_.paused = !state_.paused;
@@ -109,7 +109,7 @@ double StudyHost::now() {
     // In slices, so the title's position moves on through a long wait of the game's.
     window_.waitUntil(std::min(target, window_.now() + kLookSeconds), true);
   }
-  if (window_.quitRequested()) stopped_ = true;
+  if (window_.quitRequested()) stopped_ = state_.stopped = true;
   return t;
 }
 
@@ -135,7 +135,7 @@ void StudyHost::startTone(float freqHz, double startTime, double durationSeconds
 
 bool StudyHost::quitRequested() {
   const bool quit = ForwardingHost::quitRequested();
-  if (!stopped_ && !restartAt_ && window_.quitRequested()) stopped_ = true;
+  if (!stopped_ && !restartAt_ && window_.quitRequested()) stopped_ = state_.stopped = true;
   return quit || stopped_ || restartAt_.has_value();
 }
 

@@ -33,6 +33,9 @@ class SilentOutlet final : public Host {
 struct StudyState {
   double speed = 1.0;
   bool paused = false;
+  // The viewer stopped the replay (Esc, or the window closed): the host may then go elsewhere
+  // than where a replay that ran to its end goes.
+  bool stopped = false;
 };
 
 class StudyHost final : public ForwardingHost {

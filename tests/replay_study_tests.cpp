@@ -72,6 +72,8 @@ Studied study(const std::string& bytes, const std::string& viewerKeys) {
     gameFlow(dos);
     EXPECT_EQ(reader->failure(), "");
     s.stopped = host.stopped();
+    // The viewer's stop stays with the choices, for a host that only keeps those.
+    EXPECT_EQ(state.stopped, host.stopped());
     if (!host.restartAt()) break;
     showFrom = *host.restartAt();
   }

@@ -19,6 +19,8 @@ Module.gsPage = (function () {
   const status = {
     presents: 0, games: 0, ended: false, paused: false, touch: false, scaling: '',
     audio: 'none', lateTones: 0, tones: [], keys: [], timeOfDay: 0,
+    // The worklet holds the sound for the Pause key (as it last said).
+    soundHeld: false,
     // The player's look, as the window's --scaling and --aspect: 0 sharp, 1 integer, 2 smooth;
     // 0 4:3, 1 square. The menu sets it and lays the picture out again.
     look: {scaling: 0, aspect: 0},
@@ -270,6 +272,14 @@ Module.gsPage = (function () {
     pushEvent(down ? 'down' : 'up', flags, e.code || e.key, e.key);
   }
 
+  // A key pressed and let go from a button of the page's own (a replay's controls): an
+  // on-screen key's events.
+  function tapKey(code, key) {
+    startAudio();
+    pushEvent('down', {touch: true}, code, key);
+    pushEvent('up', {touch: true}, code, key);
+  }
+
   function listen(on) {
     const method = on ? 'addEventListener' : 'removeEventListener';
     window[method]('keydown', onKey);
@@ -438,9 +448,11 @@ Module.gsPage = (function () {
       synth = new AudioWorkletNode(audio, 'gs-tone',
           {numberOfInputs: 0, outputChannelCount: [1], processorOptions: {module: loaded[0]}});
       synth.port.onmessage = (e) => {
-        status.lateTones += e.data;
+        if (typeof e.data === 'number') status.lateTones += e.data;
+        else status.soundHeld = e.data.held;
       };
       synth.connect(audio.destination);
+      if (soundHeld) synth.port.postMessage({hold: true});
       ++generation;
     }).catch((e) => {
       synth = null;
@@ -478,6 +490,15 @@ Module.gsPage = (function () {
       if (performance.now() >= quietFrom + kQuietMs) audio.suspend();
       else watchQuiet();
     }, Math.max(0, Math.ceil(quietFrom + kQuietMs - performance.now())));
+  }
+
+  // The Pause key: the worklet stops the sound at once and goes on with the rest of the tone
+  // under way after the pause, as the window's device does. (The page hidden suspends the whole
+  // audio instead, which stops it as soon.)
+  let soundHeld = false;
+  function holdSound(on) {
+    soundHeld = on;
+    if (synth) synth.port.postMessage({hold: on});
   }
 
   function audioGeneration() {
@@ -538,8 +559,8 @@ Module.gsPage = (function () {
 
   window.gravelsprintPage = status;
   return {
-    clockUs, start, wait, present, toggleFullscreen,
-    view: () => shownView, tone, audioGeneration, programEnded,
+    clockUs, start, wait, present, toggleFullscreen, tapKey,
+    view: () => shownView, tone, audioGeneration, holdSound, programEnded,
     playAgain,
     // A game pad is played: as for a keyboard, the on-screen keys go and the sound comes back.
     usedPad: () => {

@@ -3,6 +3,13 @@
 // [frequency, start frame, end frame, shift] on the audio context's frame count, placed there
 // by the clock the window uses too (hostkit/tone_clock.h); the wave runs on from one tone to
 // the next exactly as in the window.
+//
+// The Pause key holds the sound as the window's pauses its device: {hold: true} stops the wave
+// at the next quantum, where it stands, and {hold: false} goes on from there, so the rest of a
+// tone sounds after the pause. While held the context's frames run on without the
+// synthesiser's, so a tone placed on them after the pause lies as far past the held stretch.
+// The worklet answers each hold with {held} once it applies, and a count of late tones now and
+// then.
 class ToneProcessor extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -22,10 +29,20 @@ class ToneProcessor extends AudioWorkletProcessor {
     this.end = 0;
     this.waiting = [];
     this.late = 0;
+    this.held = false;
     this.port.onmessage = (e) => {
       if (this.origin < 0) this.waiting.push(e.data);
-      else this.schedule(e.data);
+      else this.take(e.data);
     };
+  }
+
+  take(message) {
+    if (Array.isArray(message)) {
+      this.schedule(message);
+      return;
+    }
+    this.held = !!message.hold;
+    this.port.postMessage({held: this.held});
   }
 
   schedule([freqHz, startFrame, endFrame, shiftFrames]) {
@@ -43,13 +60,16 @@ class ToneProcessor extends AudioWorkletProcessor {
   process(inputs, outputs) {
     if (this.origin < 0) {
       this.origin = currentFrame;
-      this.waiting.forEach((t) => this.schedule(t));
+      this.waiting.forEach((m) => this.take(m));
       this.waiting = [];
     }
     const out = outputs[0][0];
-    // Silence long after the last tone's last edge needs no rendering: the output stays zero
-    // and the synthesiser's samples move on with the context's frames.
-    if (this.rendered > this.end + 128) {
+    if (this.held) {
+      out.fill(0);
+      this.origin += out.length;
+    } else if (this.rendered > this.end + 128) {
+      // Silence long after the last tone's last edge needs no rendering: the output stays zero
+      // and the synthesiser's samples move on with the context's frames.
       this.origin += out.length;
     } else {
       const at = this.wasm.gs_tone_render(this.synth);

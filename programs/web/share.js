@@ -20,6 +20,8 @@ Module.gsShare = (function () {
     // The last replay: 'none', 'waiting' (for a key or tap to start), 'playing', 'stopped' or
     // 'ended'.
     replay: 'none',
+    // Where the replay being studied stands and its speed, as the window's title says it.
+    study: '',
     replayName: '',
     message: '',
     recordingBytes: 0,
@@ -45,8 +47,6 @@ Module.gsShare = (function () {
   const pausedLine = make('div', {id: 'share-paused', textContent: 'Paused', hidden: true},
     document.body);
   const noteText = make('div', {}, note);
-  const noteStop = make('button', {textContent: 'Stop', tabIndex: -1}, note);
-  const noteGoOn = make('button', {textContent: 'Go on', tabIndex: -1}, note);
   const menuOpen = make('button', {id: 'share-open', textContent: '\u2630', tabIndex: -1,
     title: 'Menu'}, document.body);
   const menu = make('div', {id: 'share-menu', hidden: true}, document.body);
@@ -435,7 +435,6 @@ Module.gsShare = (function () {
     status.replay = 'waiting';
     noteText.textContent = `Replay of ${status.replayName}: press a key or touch the screen ` +
         'to start it with its sound.';
-    noteStop.hidden = noteGoOn.hidden = true;
     note.hidden = false;
     return new Promise((resolve) => {
       const go = () => {
@@ -459,41 +458,55 @@ Module.gsShare = (function () {
     });
   }
 
-  // While a replay plays, any key or tap offers to stop it.
-  function offerStop(e) {
-    if (status.replay !== 'playing') return;
-    if (note.contains(e.target)) return;
-    if (!note.hidden) {
-      if (e.type === 'keydown') {
-        if (e.key === 'Escape' || e.key === 'Enter' || e.key === 'y') stopReplay();
-        else note.hidden = true;
-      }
-      return;
-    }
-    noteText.textContent = `Replaying ${status.replayName}. Stop it? (Esc: stop)`;
-    noteStop.hidden = noteGoOn.hidden = false;
-    note.hidden = false;
+  // A replay is studied with the window's keys (Space, ".", Left, Right, "[", "]", Esc), which
+  // the game's side reads; the bar says where it stands, and its buttons are those keys for a
+  // mouse or a finger.
+  const studyBar = make('div', {id: 'share-study', hidden: true}, document.body);
+  const studyText = make('span', {id: 'share-study-note'}, studyBar);
+  const kStudyButtons = [
+    // [id, label, KeyboardEvent.code, .key, the key's name]
+    ['back', '\u23ea 5 s', 'ArrowLeft', 'ArrowLeft', 'Left'],
+    ['pause', 'Pause', 'Space', ' ', 'Space'],
+    ['step', 'Step', 'Period', '.', '.'],
+    ['on', '5 s \u23e9', 'ArrowRight', 'ArrowRight', 'Right'],
+    ['slower', 'Slower', 'BracketLeft', '[', '['],
+    ['faster', 'Faster', 'BracketRight', ']', ']'],
+    ['stop', 'Stop', 'Escape', 'Escape', 'Esc'],
+  ];
+  const studyButtons = {};
+  for (const b of kStudyButtons) {
+    const button = make('button', {id: `share-study-${b[0]}`, textContent: b[1], tabIndex: -1,
+      title: b[4]}, studyBar);
+    button.addEventListener('click', () => {
+      button.blur();
+      Module.gsPage.tapKey(b[2], b[3]);
+    });
+    studyButtons[b[0]] = button;
   }
-  function stopReplay() {
-    note.hidden = true;
-    status.replay = 'stopped';
-    restart(null);
+
+  function study(text) {
+    status.study = text;
+    studyText.textContent = text;
+    const paused = / paused$/.test(text);
+    studyButtons.pause.textContent = paused ? 'Go on' : 'Pause';
+    studyButtons.step.disabled = !paused;
+    studyBar.hidden = status.replay !== 'playing';
   }
-  window.addEventListener('keydown', offerStop, true);
-  window.addEventListener('pointerdown', offerStop, true);
-  noteStop.addEventListener('click', stopReplay);
-  noteGoOn.addEventListener('click', () => {
-    note.hidden = true;
-  });
 
   // Whether the last session ended with the game's own end, so that another can follow on
   // this page; otherwise Play again opens the page anew.
   let cleanEnd = true;
 
-  function replayEnds(clean) {
+  function replayEnds(clean, stopped) {
     Module.gsPage.keepAudio(false);
-    status.replay = 'ended';
+    status.replay = stopped ? 'stopped' : 'ended';
     note.hidden = true;
+    studyBar.hidden = true;
+    // Stopped by the viewer, the page goes on to a new game.
+    if (stopped) {
+      restart(null);
+      return;
+    }
     chunks = [];
     cleanEnd = clean;
     if (!clean) {
@@ -523,6 +536,7 @@ Module.gsShare = (function () {
 
   function paused(on) {
     status.keyPaused = on;
+    Module.gsPage.holdSound(on);
     pausedLine.hidden = !on;
     document.title = on ? 'GRAVELSPRINT - Paused' : 'GRAVELSPRINT';
   }
@@ -539,7 +553,7 @@ Module.gsShare = (function () {
       pictureAsked = 0;
       return k;
     }, recordingStarts, recordingBytes, recordingEnds,
-    flushed, nextReplay, replayBytes, replayReady, replayEnds,
+    flushed, nextReplay, replayBytes, replayReady, replayEnds, study,
     flushWanted: () => flushAsked,
   };
 })();

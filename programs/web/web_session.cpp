@@ -12,6 +12,7 @@
 #include "hostkit/key_map.h"
 #include "hostkit/pause_host.h"
 #include "hostkit/picture_png.h"
+#include "hostkit/replay_study.h"
 #include "platform/keyboard.h"
 #include "session/run_session.h"
 
@@ -70,8 +71,14 @@ EM_ASYNC_JS(void, gs_share_replay_ready, (), {
   await Module.gsShare.replayReady();
 });
 
-EM_JS(void, gs_share_replay_ends, (int clean), {
-  Module.gsShare.replayEnds(clean !== 0);
+// stopped: the viewer stopped the replay (rather than it running to its end).
+EM_JS(void, gs_share_replay_ends, (int clean, int stopped), {
+  Module.gsShare.replayEnds(clean !== 0, stopped !== 0);
+});
+
+// Where the replay being studied stands and its speed, "replay 1:05 x2 paused", for the page.
+EM_JS(void, gs_share_study, (const char* note), {
+  Module.gsShare.study(UTF8ToString(note));
 });
 
 EM_JS(void, gs_share_paused, (int on), {
@@ -276,17 +283,31 @@ bool playPageSession(WebHost& host) {
       if (const auto note = otherGameVersion(reader->header()))
         gs_share_message((fileName + " " + *note).c_str());
       gs_share_replay_ready();
+      // The key or tap that started the replay is not the viewer's first choice.
+      for (KeyEvent e; page.takeKeyEvent(e);) {
+      }
+      // Studied as in the window: a jump back plays the session again from its start, unseen
+      // up to the point jumped to.
+      const RecordingReader whole = *reader;
+      StudyState study;
       SessionPlan plan;
       plan.replay = &*reader;
       plan.replayName = fileName;
-      plan.replayOptions.realTime = true;
       plan.paused = showPaused;
-      const SessionOutcome outcome = runSession(page, plan);
-      // A recording cut off (or one the game leaves) ends the game from the middle of its
-      // loops, and this page cannot go on from there: the next game opens the page anew.
+      plan.study = &study;
+      plan.studyTold = [](const std::string& note) { gs_share_study(note.c_str()); };
+      SessionOutcome outcome = runSession(page, plan);
+      while (outcome.restartAt && outcome.end == SessionEnd::Ended) {
+        *reader = whole;
+        plan.studyFrom = *outcome.restartAt;
+        outcome = runSession(page, plan);
+      }
+      // A recording cut off (or one the game leaves, or the viewer stops) ends the game from
+      // the middle of its loops, and this page cannot go on from there: the next game opens
+      // the page anew.
       const bool clean = page.ended();
       if (!clean) page.programEnded();
-      gs_share_replay_ends(clean ? 1 : 0);
+      gs_share_replay_ends(clean ? 1 : 0, study.stopped ? 1 : 0);
       if (!outcome.message.empty()) gs_share_message(outcome.message.c_str());
       return clean;
     }

@@ -1,18 +1,23 @@
 // What the page gives a player beyond the game, in headless Chromium: the Pause key holds the
 // game and says so, and the key that ends the pause does nothing else; the keys panel keeps the
 // player's own keys across a reload, and the next game plays by them; the menu saves the
-// picture on the screen as the window's F12 does.
+// picture on the screen as the window's F12 does; a replay is studied with the window's keys
+// and the page's buttons, and shows at each stop the simulator's picture for that moment.
 //
 // Usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM [PART]
 // (one part, all of it; PART is taken as run_page_test.sh hands it over)
 
-import {readFileSync} from 'node:fs';
+import {execFileSync} from 'node:child_process';
+import {readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {crc32, inflateSync} from 'node:zlib';
-import {isMainMenu, isRace, launch, readScreen, serve, waitForScreen} from './page_tools.mjs';
+import {
+  differences, isMainMenu, isRace, launch, readFrame, readScreen, readShown, replayRecording,
+  serve, waitForScreen,
+} from './page_tools.mjs';
 
-const [pageDir, outDir, sim] = process.argv.slice(2);
-if (!pageDir || !outDir || !sim) {
+const [pageDir, outDir, simBinary] = process.argv.slice(2);
+if (!pageDir || !outDir || !simBinary) {
   console.error('usage: node player_test.mjs PAGE_DIR OUTPUT_DIR GRAVELSPRINT_SIM');
   process.exit(2);
 }
@@ -61,12 +66,17 @@ async function pause(browser, server) {
     await page.waitForTimeout(1500);
     const after = await readScreen(page);
     check('Pause: the picture stands still', before.every((v, i) => v === after[i]));
+    const held = await page.waitForFunction(() => window.gravelsprintPage.soundHeld,
+        null, {timeout: kMenuTimeoutMs}).then(() => true, () => false);
+    check('Pause: the speaker is held', held);
     // Esc would give the race up; as the key that ends the pause it does nothing else.
     await page.keyboard.press('Escape');
     const going = await waitFor(page, 'the end of the pause', (s) => !s.keyPaused);
     check('Pause: the next key ends it', !going.pausedShown && going.title === 'GRAVELSPRINT');
     await page.waitForTimeout(1500);
     check('Pause: the key that ended it reached nobody', isRace(await readScreen(page)));
+    check('Pause: the speaker goes on after it',
+        !(await page.evaluate(() => window.gravelsprintPage.soundHeld)));
     check('Pause: no page errors', errors.length === 0, errors.join('; '));
   } finally {
     await context.close();
@@ -195,14 +205,138 @@ async function look(browser, server) {
   }
 }
 
+// --- a replay studied ------------------------------------------------------------------------
+// The title, then a race with the throttle held, given up, and the game left.
+const kStudySession = '6 n\n8 hold up 20\n30 esc\n33 e\n';
+
+const studied = (page) => page.evaluate(() => {
+  const s = window.gravelsprintPage.share;
+  const bar = document.getElementById('share-study');
+  return {note: s.study, replay: s.replay, shown: !bar.hidden,
+    barNote: document.getElementById('share-study-note').textContent,
+    pauseButton: document.getElementById('share-study-pause').textContent,
+    pictures: s.pageCrcs.length};
+}).catch(() => null);
+
+async function waitForStudy(page, what, test) {
+  const deadline = Date.now() + kMenuTimeoutMs;
+  for (;;) {
+    const s = await studied(page);
+    if (s && test(s)) return s;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// A list of pictures less the repeats of the one before.
+const changes = (crcs) => crcs.filter((c, i) => i === 0 || c !== crcs[i - 1]);
+
+// The note's position in whole seconds.
+const seconds = (note) => {
+  const m = /^replay (\d+):(\d\d) /.exec(note);
+  return m ? 60 * Number(m[1]) + Number(m[2]) : NaN;
+};
+
+async function study(browser, server, recording) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}, hasTouch: true});
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const sim = replayRecording(simBinary, outDir, 'study', recording);
+  const copies = sim.events.filter((e) => e.ev === 'copy').map((e) => ({...e, crc: parseInt(e.crc, 16)}));
+  // The picture the page shows: one the simulator's replay shows while the session stands in
+  // the second the note gives (it copied it by then, or copies it within that second), pixel
+  // for pixel. Returns the simulator's copy of it.
+  const shows = async (what, note) => {
+    const at = seconds(note);
+    const seen = await readShown(page);
+    const last = copies.filter((c) => c.t <= at).at(-1);
+    const within = copies.filter((c) => c.t > at && c.t <= at + 1.05);
+    const copy = [last, ...within].find((c) => c && c.crc === seen.crc);
+    const file = copy ? sim.pictureOf(copy.crc, copy.t) : null;
+    const off = file ? differences(await readFrame(page, file), seen.screen) : seen.screen.length;
+    check(`study: ${what} shows the simulator's picture at ${note}`, copy && off === 0,
+        copy ? `${off} pixels differ` : `crc ${seen.crc} is not the simulator's there`);
+    return copy;
+  };
+  const press = async (key, what, test) => {
+    await page.keyboard.press(key);
+    return waitForStudy(page, what, test);
+  };
+  const tap = async (id, what, test) => {
+    await page.tap(`#share-study-${id}`);
+    return waitForStudy(page, what, test);
+  };
+  try {
+    await page.goto(`${server.url}?replay=rec/study.rec`);
+    await waitForStudy(page, 'the replay to offer to start', (s) => s.replay === 'waiting');
+    await page.keyboard.press('Shift');
+    const going = await waitForStudy(page, 'the replay', (s) => /^replay 0:0[1-4] x1$/.test(s.note));
+    check('study: the bar shows where the replay stands and its speed',
+        going.shown && going.barNote === going.note && going.pauseButton === 'Pause',
+        JSON.stringify(going));
+    // Twice 5 s on, into the race, where every picture is another.
+    const on = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(going.note) + 5);
+    const on2 = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(on.note) + 5);
+    const paused = await press('Space', 'the pause', (s) => / paused$/.test(s.note));
+    check('study: Right jumped 5 s on, Space pauses', seconds(on.note) <= seconds(going.note) + 7 &&
+        seconds(on2.note) <= seconds(on.note) + 7 && paused.pauseButton === 'Go on',
+        `${going.note}; ${on.note}; ${on2.note}; ${paused.note}`);
+    const stop = await shows('paused', paused.note);
+    // One step: on to the simulator's next picture. (The game shows no page it already shows,
+    // though the simulator lists every copy; a new palette for the same page may come with the
+    // step, in the same instant of the game's.)
+    const stepped = await press('Period', 'the step', (s) => s.pictures > paused.pictures);
+    const shown = await page.evaluate((from) => window.gravelsprintPage.share.pageCrcs.slice(from),
+        paused.pictures);
+    const pageSteps = changes([stop.crc, ...shown]);
+    const simSteps = changes(copies.slice(copies.indexOf(stop)).map((c) => c.crc))
+        .slice(0, pageSteps.length);
+    check('study: "." steps on to the simulator\'s next picture', pageSteps.length === 2 &&
+        pageSteps.join(' ') === simSteps.join(' ') && / paused$/.test(stepped.note),
+        `${stop.crc} then ${shown.join(' ')}, the simulator ${simSteps.join(' ')}`);
+    const back = await press('ArrowLeft', 'the jump back',
+        (s) => / paused$/.test(s.note) && seconds(s.note) < seconds(stepped.note));
+    check('study: Left jumped 5 s back, still paused',
+        seconds(stepped.note) - seconds(back.note) >= 4 && seconds(stepped.note) - seconds(back.note) <= 6,
+        `${stepped.note}; ${back.note}`);
+    await shows('jumped back', back.note);
+    // The bar's buttons, as a phone taps them.
+    await tap('faster', 'twice as fast', (s) => / x2 paused$/.test(s.note));
+    const fastest = await tap('faster', 'four times as fast', (s) => / x4 paused$/.test(s.note));
+    for (const speed of ['x2', 'x1', 'x1/2']) await tap('slower', speed, (s) => s.note.includes(` ${speed} `));
+    const slowest = await tap('slower', 'a quarter as fast', (s) => / x1\/4 paused$/.test(s.note));
+    const goesOn = await tap('pause', 'the replay going on', (s) => !/ paused$/.test(s.note));
+    const jumped = await tap('on', 'the jump on', (s) => seconds(s.note) >= seconds(goesOn.note) + 5);
+    check('study: the buttons change the speed, go on and jump', fastest.barNote === fastest.note &&
+        /x1\/4$/.test(goesOn.note) && goesOn.pauseButton === 'Pause' && /x1\/4$/.test(jumped.note),
+        `${fastest.note}; ${slowest.note}; ${goesOn.note}; ${jumped.note}`);
+    // Esc stops it, and the page goes on to a new game.
+    const opened = page.waitForEvent('load');
+    await page.keyboard.press('Escape');
+    await opened;
+    await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
+    const s = await studied(page);
+    check('study: Esc stops it for a new game', s.replay === 'none' && !s.shown, JSON.stringify(s));
+    check('study: no page errors', errors.length === 0, errors.join('; '));
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
-  const server = await serve(pageDir);
+  const recording = path.join(outDir, 'study.rec');
+  const keys = path.join(outDir, 'study.keys');
+  writeFileSync(keys, kStudySession);
+  execFileSync(simBinary, ['--keys', keys, '--start-time', '1000', '--record', recording]);
+  const server = await serve(pageDir, {'/rec/study.rec': recording});
   const browser = await launch();
   try {
     await pause(browser, server);
     await ownKeys(browser, server);
     await picture(browser, server);
     await look(browser, server);
+    await study(browser, server, recording);
   } finally {
     await browser.close();
     server.close();

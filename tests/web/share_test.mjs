@@ -501,21 +501,21 @@ async function dropped(browser, server, good) {
     check(`${where}: a good one replays`, waiting.replayName === 'shared.rec' &&
         playing.replayName === 'shared.rec');
     await page.waitForTimeout(1000);
-    // Any key offers to stop; another goes on, Esc stops, and a new game starts.
-    const offer = () => page.evaluate(() => !document.getElementById('share-note').hidden);
-    await page.keyboard.press('ArrowUp');
-    const offered = await offer();
-    await page.keyboard.press('ArrowDown');
-    const goesOn = !(await offer()) && (await share(page)).replay === 'playing';
-    await page.keyboard.press('ArrowUp');
+    // Studied as in the window (player_test has the whole of it): Space pauses, and Esc stops
+    // it for a new game.
+    const study = () => page.evaluate(() => window.gravelsprintPage.share.study);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => / paused$/.test(window.gravelsprintPage.share.study), null,
+        {timeout: kStepTimeoutMs}).catch(() => {});
+    const paused = await study();
     opened = page.waitForEvent('load');
     await page.keyboard.press('Escape');
     await opened;
     await waitForScreen(page, isMainMenu, 'a new game', kMenuTimeoutMs);
     const after = await share(page);
-    check(`${where}: a key offers to stop it, another goes on, Esc stops it for a new game`,
-        offered && goesOn && after.replay === 'none' && after.recordingBytes > 0,
-        JSON.stringify({offered, goesOn, replay: after.replay}));
+    check(`${where}: Space pauses it, Esc stops it for a new game`,
+        / paused$/.test(paused) && after.replay === 'none' && after.recordingBytes > 0,
+        JSON.stringify({paused, replay: after.replay}));
     check(`${where}: no page errors`, errors.length === 0, errors.join('; '));
   } finally {
     await context.close();
