@@ -51,6 +51,10 @@ TEST(GameOptions, GoodCommandLinesSetWhatTheySay) {
       {{"--volume", "0"}, false, 0, false, 0, ""},
       {{"--volume", "40", "--volume", "70"}, false, 0, false, 70, ""},
       {{"--trace", "a.jsonl"}, false, 0, false, 100, "a.jsonl"},
+      // A flag said false is not given: it refuses nothing.
+      {{"--mute=false", "--volume", "50"}, false, 0, false, 50, ""},
+      {{"--volume", "50", "--mute=false"}, false, 0, false, 50, ""},
+      {{"--mute", "--mute=false"}, false, 0, false, 100, ""},
   };
   for (const Case& c : cases) {
     const Parsed p = parseGame(c.args);
@@ -167,6 +171,55 @@ TEST_F(SettingsFile, TheFilesValuesUnderTheCommandLine) {
   EXPECT_FALSE(replay.status.has_value()) << replay.err;
 }
 
+// A flag said false in the file is no flag, and where two options set one thing (--window and
+// --fullscreen, --mute and --volume) or refuse each other, the one on the command line sets it
+// whatever the file says through the other.
+TEST_F(SettingsFile, FlagsSaidFalseAndOptionsThatSetOneThing) {
+  struct Case {
+    const char* file;
+    std::vector<const char*> args;
+    bool fullscreen;
+    bool mute;
+    int volume;
+    bool pauseUnfocused;
+  };
+  const std::vector<Case> cases = {
+      {"mute = false\nvolume = 50\n", {}, false, false, 50, false},
+      {"volume = 50\nmute = false\n", {}, false, false, 50, false},
+      {"mute = false\n", {"--volume", "30"}, false, false, 30, false},
+      {"volume = 40\n", {"--mute"}, false, true, 100, false},
+      {"mute = true\n", {"--volume", "70"}, false, false, 70, false},
+      {"mute = true\n", {"--mute=false"}, false, false, 100, false},
+      {"volume = 40\n", {"--mute=false"}, false, false, 40, false},
+      {"mute = true\nvolume = 40\n", {"--mute=false"}, false, false, 40, false},
+      {"fullscreen = true\n", {"--window"}, false, false, 100, false},
+      {"window = true\n", {"--fullscreen"}, true, false, 100, false},
+      {"fullscreen = true\n", {"--fullscreen=false"}, false, false, 100, false},
+      {"fullscreen = false\n", {}, false, false, 100, false},
+      {"fullscreen = true\n", {}, true, false, 100, false},
+      {"pause-unfocused = false\n", {}, false, false, 100, false},
+      {"pause-unfocused = false\n", {"--pause-unfocused"}, false, false, 100, true},
+      {"pause-unfocused = true\n", {"--pause-unfocused=false"}, false, false, 100, false},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.file;
+    for (const char* a : c.args) line += std::string("  ") + a;
+    SCOPED_TRACE(line);
+    const Run r = run(c.args, write("config", c.file));
+    EXPECT_FALSE(r.status.has_value()) << r.err;
+    if (r.status) continue;
+    EXPECT_EQ(r.options.fullscreen, c.fullscreen);
+    EXPECT_EQ(r.options.mute, c.mute);
+    EXPECT_EQ(r.options.volumePercent, c.volume);
+    EXPECT_EQ(r.options.pauseUnfocused, c.pauseUnfocused);
+  }
+  // A session to record, kept in the file, gives way to a replay asked for.
+  const Run replay = run({"--replay", "r.rec"}, write("config", "record = \"last.rec\"\n"));
+  ASSERT_FALSE(replay.status.has_value()) << replay.err;
+  EXPECT_EQ(replay.options.recordPath, "");
+  EXPECT_EQ(replay.options.replayPath, "r.rec");
+}
+
 TEST_F(SettingsFile, ABadFileIsOneLineAndStatusTwo) {
   struct Case {
     std::string text;
@@ -180,6 +233,8 @@ TEST_F(SettingsFile, ABadFileIsOneLineAndStatusTwo) {
        "--map: 'w=jump' is not FROM=TO with two key names (a character, or up down left right "
        "esc enter backspace space pause)"},
       {"mute = true\nvolume = 50\n", "--mute excludes --volume"},
+      {"volume = 50\nmute = yes\n", "--mute excludes --volume"},
+      {"no-config = true\n", "'no-config' belongs on the command line, not in a settings file"},
   };
   for (const Case& c : cases) {
     const std::string path = write("bad", c.text);
@@ -187,6 +242,13 @@ TEST_F(SettingsFile, ABadFileIsOneLineAndStatusTwo) {
     EXPECT_EQ(r.status, cli::kExitBadUsage) << c.text;
     EXPECT_EQ(r.err, "gravelsprint: " + path + ": " + c.line + " (see --help)\n");
   }
+  // Not even beside the --config it refuses on the command line.
+  const std::string noConfig = write("no-config", "no-config = false\n");
+  const Run both = run({"--config", noConfig.c_str()}, "");
+  EXPECT_EQ(both.status, cli::kExitBadUsage);
+  EXPECT_EQ(both.err, "gravelsprint: " + noConfig +
+                          ": 'no-config' belongs on the command line, not in a settings file (see "
+                          "--help)\n");
   const std::string missing = (dir_ / "missing").string();
   const Run r = run({"--config", missing.c_str()}, "");
   EXPECT_EQ(r.status, cli::kExitBadUsage);

@@ -58,10 +58,12 @@ const cli::Manual& gameManual() {
                "XDG_CONFIG_HOME is not set, or the file --config names. It holds the options' "
                "long names without the dashes, one a line, such as scaling = \"integer\", "
                "mute = true or map = [\"w=up\", \"s=down\"]; lines starting with # are "
-               "comments. An option on the command line wins over the file. A file that "
-               "cannot be read or holds a name or a value the game does not take is a bad "
-               "command line: one line names the file and the problem, and the game ends with "
-               "status 2."},
+               "comments; a flag said false, mute = false, is as good as not given. An option "
+               "on the command line wins over the file, and so does a window or a loudness "
+               "asked for there (--window or --fullscreen, --mute or --volume) over the other "
+               "way the file says it. A file that cannot be read or holds a name or a value "
+               "the game does not take is a bad command line: one line names the file and the "
+               "problem, and the game ends with status 2."},
               {},
           },
           cli::ManualSection{
@@ -109,7 +111,9 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
                                   "~/.config/gravelsprint/config), where they are looked for "
                                   "by default; the command line wins over the file")
                        ->type_name("FILE");
-  app.add_flag("--no-config", options.noSettings, "read no settings file")->excludes(settings);
+  app.add_flag("--no-config", options.noSettings, "read no settings file")
+      ->excludes(settings)
+      ->configurable(false);
   // The one given last counts, as for every other option, so that an alias holding one can be
   // overridden by the other: each takes effect where it stands on the command line.
   app.add_flag_callback(
@@ -143,12 +147,17 @@ void addGameOptions(CLI::App& app, GameOptions& options) {
             return parseAspect(value) ? "" : "'" + value + "' is not 4:3 or square";
           },
           ""));
-  auto* mute = app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
-  app.add_option("--volume", options.volumePercent,
-                 "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")
-      ->type_name("0..100")
-      ->transform(cli::wholeNumber(0, 100))
-      ->excludes(mute);
+  app.add_flag("--mute", options.mute, "no sound; the game keeps the same pace");
+  auto* volume =
+      app.add_option("--volume", options.volumePercent,
+                     "the speaker's loudness, 0 (silent) to 100 (the usual level, the default)")
+          ->type_name("0..100")
+          ->transform(cli::wholeNumber(0, 100));
+  // Not CLI11's own excludes: that counts "--mute=false" (or "mute = false" in the settings
+  // file) as a mute, and a flag said false asks for the sound, not against it.
+  app.callback([&options, volume] {
+    if (options.mute && volume->count() > 0) throw CLI::ExcludesError("--mute", "--volume");
+  });
   auto* keyRepeat = cli::addKeyRepeatOption(app, options.keyRepeat);
   app.add_flag("--pause-unfocused", options.pauseUnfocused,
                "pause the game when the window loses the focus, as the Pause key does; the next "

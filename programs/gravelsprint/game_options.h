@@ -6,7 +6,9 @@
 // A new option is one more field below and one more add_option in addGameOptions; --help and
 // the manual page pick it up by themselves.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "programs/shared/command_line.h"
@@ -39,6 +41,13 @@ struct GameOptions {
   std::string settingsPath;
   bool noSettings = false;
 };
+
+// Options that set one thing between them, the one given last winning on the command line.
+// One of them given there sets that thing whatever the settings file says through the others.
+inline constexpr std::array<std::array<std::string_view, 2>, 2> kOptionsOfOneSetting = {{
+    {"--window", "--fullscreen"},
+    {"--mute", "--volume"},
+}};
 
 // The text of --help and of gravelsprint(6).
 const cli::Manual& gameManual();

@@ -40,9 +40,19 @@ start_xvfb xvfb
 
 shot="$work/screen.png"
 
-# Window geometry of the game: sets win_x, win_y, win_w, win_h.
+# Window geometry of the game: sets window, win_x, win_y, win_w, win_h. The window is looked up
+# anew each time (the renderer SDL picks makes it again once), and a window that cannot be read
+# is a failure, never the size and place read the time before.
 window_geometry() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local geometry
+  window=$(game_window)
+  [ -n "$window" ] || fail "the game has no window titled GRAVELSPRINT"
+  geometry=$(xdotool getwindowgeometry --shell "$window" 2>&1) ||
+    fail "cannot read the geometry of window $window: $geometry"
+  local X="" Y="" WIDTH="" HEIGHT=""
+  eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9-]+$' <<<"$geometry")"
+  [ -n "$X" ] && [ -n "$Y" ] && [ -n "$WIDTH" ] && [ -n "$HEIGHT" ] ||
+    fail "window $window: no geometry in: $geometry"
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
 }
 
@@ -102,20 +112,27 @@ menu_problem() {
 }
 
 
-# Waits for the main menu's picture, however long the title takes.
+# Waits for the main menu's picture, however long the title takes: timeout_s seconds once the
+# game's own trace shows the main menu (a busy machine may take long to get there, and each
+# look costs a screenshot and a dozen measurements of it).
 wait_for_menu() {
-  local name=$1 problem="not looked yet"
-  for _ in $(seq $((timeout_s * 2))); do
+  local name=$1 problem="not looked yet" looks=0
+  wait_for_screen "$name" "$work/$name.jsonl" MainMenu
+  local deadline=$((SECONDS + timeout_s))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before the main menu"
     window_geometry
     picture_rect
     take_shot
+    looks=$((looks + 1))
     problem=$(menu_problem)
     [ -z "$problem" ] && return 0
     sleep 0.5
   done
   cp "$shot" "$work/$name-last.png"
-  fail "$name: no main menu after ${timeout_s}s (last look: $problem wrong, see $work/$name-last.png)"
+  fail "$name: the trace shows the main menu, the window not in ${timeout_s}s and $looks looks" \
+    "(last look: $problem wrong, the window ${win_w}x${win_h} at $win_x,$win_y;" \
+    "see $work/$name-last.png)"
 }
 
 
@@ -123,7 +140,8 @@ wait_for_menu() {
 # Xvfb has no GPU, so SDL's OpenGL renderer would run on Mesa's software rasteriser, which
 # compiles its shaders with LLVM and unloads itself at exit, leaving leaks LeakSanitizer cannot
 # name. The software renderer draws the same picture through the same two-step scaling.
-start_game menu SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+start_game menu SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+  --trace "$work/menu.jsonl"
 wait_for_menu menu
 cp "$shot" "$work/menu.png"
 [ "$win_w" -eq 960 ] && [ "$win_h" -eq 720 ] || fail "the window opened at ${win_w}x${win_h}, not 960x720"
@@ -155,7 +173,7 @@ wait_for_end menu
 
 # --- the game with the renderer SDL picks itself, ended by SIGTERM --------------------------
 # (Leak checking is off for this run only, for the reason given above.)
-start_game default ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+start_game default ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" --trace "$work/default.jsonl"
 wait_for_menu default
 kill -TERM "$game_pid"
 wait_for_end default

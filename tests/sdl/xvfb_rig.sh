@@ -10,18 +10,47 @@
 export XDG_CONFIG_HOME="$work/no-settings"
 
 pids=()
+games=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # SDL makes SIGTERM a quit event, which a game stuck before its event loop never reads: the
+  # test would hang here until CTest's timeout, and say nothing of why.
+  for _ in $(seq 50); do
+    local running=""
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && running=yes; done
+    [ -z "$running" ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
-# Says what went wrong, with the end of every stderr the games left, and fails the test.
+# Where each game still running stands: what the kernel says it waits on and, where gdb is
+# installed, its threads' stacks. A rare failure on a busy machine then tells its cause.
+game_stacks() {
+  local p
+  for p in "${games[@]}"; do
+    kill -0 "$p" 2>/dev/null || continue
+    echo "--- game $p is still running: $(ps -o stat=,wchan:40=,etime= -p "$p" 2>/dev/null)" >&2
+    command -v gdb >/dev/null || continue
+    timeout 60 gdb -p "$p" -batch -nx -ex 'thread apply all bt 16' 2>/dev/null |
+      grep -E '^(Thread|#)' | head -n 120 >&2 || true
+  done
+}
+
+# Says what went wrong, with the end of every stderr the games left and where the games still
+# running stand, and fails the test.
 fail() {
   echo "$tag: $*" >&2
   for f in "$work"/*.err; do
     [ -s "$f" ] && { echo "--- $f" >&2; tail -n 40 "$f" >&2; }
   done
+  game_stacks
+  if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null; then
+    echo "--- the windows on $DISPLAY" >&2
+    timeout 10 xwininfo -root -children 2>/dev/null | grep '^ *0x' >&2 || true
+  fi
   exit 1
 }
 
@@ -34,7 +63,8 @@ start_xvfb() {
     2>"$work/$name.log" &
   xvfb_pid=$!
   pids+=("$xvfb_pid")
-  for _ in $(seq 100); do
+  # (On a busy machine the server's start, its keymap compiled on the way, can take a while.)
+  for _ in $(seq $((timeout_s * 10))); do
     [ -s "$work/$name.display" ] && break
     sleep 0.1
   done
@@ -46,6 +76,17 @@ start_xvfb() {
 # LeakSanitizer cannot name.
 software_renderer() {
   export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+}
+
+# The window of the game (game_pid) as it stands now, or nothing. This game's window only: on a
+# busy machine the X server may not yet have taken down the window of the game before, whose
+# process has ended. (A replay's title goes on with where it stands: "GRAVELSPRINT - replay
+# 0:01 x1".) The renderer SDL picks for itself may make the window anew just after it opened
+# (OpenGL wants a window made for it): a window found that early is soon gone, so a test of
+# that renderer looks the window up again once the game is under way; the newest comes last.
+game_window() {
+  xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
+    tail -n 1 || true
 }
 
 # start_game NAME [VAR=VALUE]... [GAME_OPTIONS]...: the game with those variables set, its output
@@ -63,13 +104,10 @@ start_game() {
     "$game" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   game_pid=$!
   pids+=("$game_pid")
+  games+=("$game_pid")
   window=""
   for _ in $(seq $((timeout_s * 10))); do
-    # This game's window only: on a busy machine the X server may not yet have taken down the
-    # window of the game before, whose process has ended. (A replay's title goes on with where
-    # it stands: "GRAVELSPRINT - replay 0:01 x1".)
-    window=$(xdotool search --all --pid "$game_pid" --name '^GRAVELSPRINT( - .*)?$' 2>/dev/null |
-      head -n 1 || true)
+    window=$(game_window)
     [ -n "$window" ] && break
     kill -0 "$game_pid" 2>/dev/null || fail "$name: the game ended before its window opened"
     sleep 0.1
@@ -78,7 +116,7 @@ start_game() {
 }
 
 # The screens and the keys a trace shows, one a line.
-screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" | sed 's/.*"name":"//; s/"$//'; }
+screens() { grep -o '"ev":"screen","name":"[A-Za-z]*"' "$1" 2>/dev/null | sed 's/.*"name":"//; s/"$//'; }
 keys() { grep -o '"ev":"key","key":"[^"]*"' "$1" | sed 's/.*"key":"//; s/"$//'; }
 
 # wait_for_screen NAME TRACE SCREEN [COUNT]: until the trace has shown SCREEN COUNT times (once
@@ -116,10 +154,11 @@ peak() {
 a = array.array("f"); a.frombytes(open(sys.argv[1], "rb").read()); print(max(map(abs, a), default=0))' "$1"
 }
 
-# wait_for_end NAME: the game (game_pid) must end by itself within 10 s; sets status.
+# wait_for_end NAME: the game (game_pid) must end by itself; sets status. (Its end takes a few
+# seconds on a busy machine: the leak check reads all its memory on the way out.)
 wait_for_end() {
   local name=$1
-  for _ in $(seq 100); do
+  for _ in $(seq $((timeout_s * 10))); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -10,8 +10,8 @@
 
 import path from 'node:path';
 import {kEngines, openEngine} from './engines.mjs';
-import {checker, distanceCells, isGameOver, isMainMenu, isRace, serve, waitForScreen} from
-  './page_tools.mjs';
+import {checker, distanceCells, isGameOver, isMainMenu, isRace, kPlainHost, serve,
+  waitForScreen} from './page_tools.mjs';
 
 const [pageDir, , , engine] = process.argv.slice(2);
 if (!pageDir || !kEngines.includes(engine)) {
@@ -60,8 +60,11 @@ async function plainHttp(browser, url) {
   const where = `${engine}, plain http`;
   const page = await browser.open(url, 1280, 720);
   try {
-    check(`${where}: the browser holds the origin not secure`,
-        !(await page.evaluate(() => window.isSecureContext)));
+    const origin = await page.evaluate(() => ({host: location.hostname,
+      secure: window.isSecureContext}));
+    check(`${where}: the page is served from ${kPlainHost}`, origin.host === kPlainHost,
+        origin.host);
+    check(`${where}: the browser holds the origin not secure`, !origin.secure);
     const menu = await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
     check(`${where}: the main menu shows`, isMainMenu(menu));
     const said = await page.evaluate(() => ({text: document.getElementById('hint').textContent,
@@ -97,8 +100,7 @@ async function main() {
       false, e.message));
   try {
     await ranToItsEnd('the game', () => play(browser, server.url));
-    // (WebKitGTK takes its names from the system alone: no loopback name is not localhost's.)
-    if (engine !== 'webkit') await ranToItsEnd('plain http', () => plainHttp(browser, server.plainUrl));
+    await ranToItsEnd('plain http', () => plainHttp(browser, server.plainUrl));
     await ranToItsEnd('the strict policy', () => strictPolicy(browser, strict.url));
   } finally {
     await browser.close();

@@ -1,10 +1,12 @@
 // The one place that knows which browser engine plays the page and how each is driven:
 // Chromium through playwright-core, Firefox through puppeteer-core (WebDriver BiDi), WebKitGTK
-// through its WebKitWebDriver (selenium-webdriver) under a virtual X server of its own. A page
+// through its WebKitWebDriver (selenium-webdriver) under a virtual X server and with a loopback
+// web proxy of its own (for the plain-http name, which WebKitGTK cannot be told). A page
 // of any of them offers what the engine checks use, alike: evaluate(fn, arg), press(key),
 // down(key), up(key), waitForTimeout(ms) and close().
 
 import {spawn} from 'node:child_process';
+import {createServer as createHttpServer, request} from 'node:http';
 import {createServer} from 'node:net';
 import {launch, kPlainHost} from './page_tools.mjs';
 
@@ -65,6 +67,47 @@ function startXvfb() {
   });
 }
 
+// WebKitGTK takes its names from the system alone, so the plain-http name reaches the loopback
+// server through a web proxy of the test's own instead: it answers for that name, and for the
+// loopback addresses, always from 127.0.0.1 at the port asked for, and refuses everything else
+// (https, other names), so nothing leaves the machine whatever the page asks for.
+function startLoopbackProxy() {
+  const kLoopbackNames = new Set([kPlainHost, '127.0.0.1', 'localhost']);
+  const proxy = createHttpServer((req, res) => {
+    let target;
+    try {
+      target = new URL(req.url);
+    } catch {
+      target = null;
+    }
+    if (!target || target.protocol !== 'http:' || !kLoopbackNames.has(target.hostname)) {
+      res.writeHead(403);
+      res.end();
+      return;
+    }
+    const upstream = request({
+      host: '127.0.0.1', port: target.port || 80, method: req.method,
+      path: target.pathname + target.search, headers: {...req.headers, host: target.host},
+    }, (answer) => {
+      res.writeHead(answer.statusCode, answer.headers);
+      answer.pipe(res);
+    });
+    upstream.on('error', () => {
+      res.writeHead(502);
+      res.end();
+    });
+    req.pipe(upstream);
+  });
+  // No tunnels: https (or anything else) to anywhere is refused.
+  proxy.on('connect', (req, socket) => socket.end('HTTP/1.1 403 Forbidden\r\n\r\n'));
+  return new Promise((resolve) => {
+    proxy.listen(0, '127.0.0.1', () => resolve({
+      address: `127.0.0.1:${proxy.address().port}`,
+      stop: () => proxy.close(),
+    }));
+  });
+}
+
 const kWebDriverKeys = {
   ArrowUp: '\uE013', ArrowDown: '\uE015', ArrowLeft: '\uE012', ArrowRight: '\uE014',
   Escape: '\uE00C', Enter: '\uE007', Shift: '\uE008',
@@ -86,8 +129,10 @@ async function webkit() {
     port: free, loopback: true, args: [`--port=${free}`, '--host=127.0.0.1'],
     env: {...process.env, DISPLAY: x.display},
   });
+  const proxy = await startLoopbackProxy();
   const caps = new Capabilities();
   caps.set('browserName', 'MiniBrowser');
+  caps.set('proxy', {proxyType: 'manual', httpProxy: proxy.address});
   caps.set('webkitgtk:browserOptions', {
     binary: process.env.WEBKIT_BROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
     args: ['--automation'],
@@ -120,6 +165,7 @@ async function webkit() {
       await driver.quit().catch(() => {});
       await service.kill();
       x.stop();
+      proxy.stop();
     },
   };
 }
