@@ -440,13 +440,23 @@ Module.gsPage = (function () {
 
   // The picture as large as it goes at 4:3; with the on-screen keys, beside it in a wide
   // window and below it in a tall one, whichever leaves the larger picture.
+  // A strip at the top that a bar of the page's own (a replay's controls) holds while it shows,
+  // so that the bar never hides the top of the game's picture.
+  let topStrip = 0;
+  function reserveTop(cssPixels) {
+    const strip = Math.max(0, Math.ceil(cssPixels));
+    if (strip === topStrip) return;
+    topStrip = strip;
+    layout();
+  }
+
   function layout() {
     const w = window.innerWidth;
-    const h = window.innerHeight;
+    const h = Math.max(1, window.innerHeight - topStrip);
     status.touch = touchShown;
     padLeft.hidden = padRight.hidden = !touchShown;
     if (!touchShown) {
-      placePicture(0, 0, w, h);
+      placePicture(0, topStrip, w, h);
       return;
     }
     // Thumb-sized keys, as large as the short side of the screen allows.
@@ -456,13 +466,13 @@ Module.gsPage = (function () {
     const size = (pad, x, y) => Object.assign(pad.style, {left: x + 'px', top: y + 'px',
       gridTemplateColumns: `repeat(6, ${k / 2}px)`, gridAutoRows: k + 'px'});
     if (beside >= below) {
-      placePicture(3 * k, 0, w - 6 * k, h);
-      size(padLeft, 0, (h - kLeftRows * k) / 2);
-      size(padRight, w - 3 * k, (h - kRightRows * k) / 2);
+      placePicture(3 * k, topStrip, w - 6 * k, h);
+      size(padLeft, 0, topStrip + (h - kLeftRows * k) / 2);
+      size(padRight, w - 3 * k, topStrip + (h - kRightRows * k) / 2);
     } else {
       const ph = below / kAspect;
-      placePicture(0, 0, w, ph);
-      const top = ph + (h - ph - kRightRows * k) / 2;
+      placePicture(0, topStrip, w, ph);
+      const top = topStrip + ph + (h - ph - kRightRows * k) / 2;
       size(padLeft, w / 2 - 3 * k - (w / 2 - 3 * k) / 2, top);
       size(padRight, w / 2 + (w / 2 - 3 * k) / 2, top);
     }
@@ -600,7 +610,9 @@ Module.gsPage = (function () {
     listen(true);
     el('ended').hidden = true;
     canvas.hidden = false;
-    if (box) placePicture(box[0], box[1], box[2], box[3]);
+    // A new game has the whole page again, until a bar of the page's own claims its strip.
+    topStrip = 0;
+    layout();
     updatePause();
   }
 
@@ -628,7 +640,7 @@ Module.gsPage = (function () {
 
   window.gravelsprintPage = status;
   return {
-    clockUs, start, wait, present, toggleFullscreen, tapKey,
+    clockUs, start, wait, present, toggleFullscreen, tapKey, reserveTop,
     view: () => shownView, tone, audioGeneration, holdSound, programEnded,
     playAgain,
     // A game pad is played: as for a keyboard, the on-screen keys go and the sound comes back.

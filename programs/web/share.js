@@ -484,13 +484,24 @@ Module.gsShare = (function () {
     studyButtons[b[0]] = button;
   }
 
+  // The bar may take another height when the page does (its buttons wrap on a narrow screen).
+  window.addEventListener('resize', () => {
+    if (!studyBar.hidden) Module.gsPage.reserveTop(studyBar.getBoundingClientRect().height);
+  });
+
   function study(text) {
     status.study = text;
     studyText.textContent = text;
     const paused = / paused$/.test(text);
     studyButtons.pause.textContent = paused ? 'Go on' : 'Pause';
     studyButtons.step.disabled = !paused;
-    studyBar.hidden = status.replay !== 'playing';
+    const shown = status.replay === 'playing';
+    if (studyBar.hidden === shown) {
+      studyBar.hidden = !shown;
+      // (The strip stays the bar's until the next game: the replay's last picture is not
+      // drawn again at another size once the replay has ended.)
+      if (shown) Module.gsPage.reserveTop(studyBar.getBoundingClientRect().height);
+    }
   }
 
   // Whether the last session ended with the game's own end, so that another can follow on

@@ -215,6 +215,8 @@ const studied = (page) => page.evaluate(() => {
   return {note: s.study, replay: s.replay, shown: !bar.hidden,
     barNote: document.getElementById('share-study-note').textContent,
     pauseButton: document.getElementById('share-study-pause').textContent,
+    barBottom: bar.getBoundingClientRect().bottom,
+    pictureTop: document.getElementById('screen').getBoundingClientRect().top,
     pictures: s.pageCrcs.length};
 }).catch(() => null);
 
@@ -275,6 +277,8 @@ async function study(browser, server, recording) {
     check('study: the bar shows where the replay stands and its speed',
         going.shown && going.barNote === going.note && going.pauseButton === 'Pause',
         JSON.stringify(going));
+    check('study: the bar hides no part of the picture', going.pictureTop >= going.barBottom,
+        `the picture's top at ${going.pictureTop}, the bar's bottom at ${going.barBottom}`);
     // Twice 5 s on, into the race, where every picture is another.
     const on = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(going.note) + 5);
     const on2 = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(on.note) + 5);
