@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "programs/gravelsprint-sim/png_image.h"
 #include "programs/gravelsprint-sim/sim_keys.h"
 #include "programs/gravelsprint-sim/sim_recorder.h"
+#include "programs/shared/output_files.h"
 #include "race/race_state.h"
 #include "session/trace.h"
 #include "tests/trace_json.h"
@@ -425,4 +427,33 @@ TEST(Pictures, AFullDiskOrAFileThereFailsThePicture) {
   std::string error;
   EXPECT_FALSE(gs::writeNewPng("/dev/null", image, error));
   EXPECT_EQ(error, std::strerror(EEXIST));
+}
+
+// The signal thread's removeAll takes every temporary output away, and none is made after it:
+// the program is ending, and a file made then would outlive it.
+TEST(PartialFiles, RemoveAllTakesEveryTemporaryFileAndNoneIsMadeAfter) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / "partial-files";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto temporaries = [&folder] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+      n += e.path().extension() == ".partial" ? 1 : 0;
+    return n;
+  };
+  gs::PartialFiles partial;
+  gs::StagedFile first(&partial);
+  gs::StagedFile second(&partial);
+  std::string error;
+  ASSERT_TRUE(first.begin((folder / "a.jsonl").string(), error)) << error;
+  ASSERT_TRUE(second.begin((folder / "b.gif").string(), error)) << error;
+  EXPECT_EQ(temporaries(), 2);
+  partial.removeAll();
+  EXPECT_EQ(temporaries(), 0);
+  gs::StagedFile late(&partial);
+  EXPECT_FALSE(late.begin((folder / "c.rec").string(), error));
+  EXPECT_EQ(error, std::strerror(EINTR));
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::remove_all(folder);
 }

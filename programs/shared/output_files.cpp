@@ -37,9 +37,15 @@ bool writeProtected(const std::string& path, const struct stat& st) {
 
 }  // namespace
 
-void PartialFiles::add(const std::string& path) {
+int PartialFiles::create(std::string& pattern, int suffixLength) {
   const std::lock_guard lock(mutex_);
-  paths_.push_back(path);
+  if (ending_) {
+    errno = EINTR;
+    return -1;
+  }
+  const int fd = ::mkstemps(pattern.data(), suffixLength);
+  if (fd >= 0) paths_.push_back(pattern);
+  return fd;
 }
 
 void PartialFiles::forget(const std::string& path) {
@@ -51,6 +57,7 @@ void PartialFiles::removeAll() {
   const std::lock_guard lock(mutex_);
   for (const std::string& p : paths_) ::unlink(p.c_str());
   paths_.clear();
+  ending_ = true;
 }
 
 StagedFile::~StagedFile() {
@@ -116,7 +123,7 @@ bool StagedFile::begin(const std::string& path, std::string& error, bool liveWhe
   target_ = file.string();
   // A short fixed pattern, so that a name as long as the folder takes still has room beside it.
   std::string temp = (folderOf(file) / ".gs-XXXXXX.partial").string();
-  const int fd = ::mkstemps(temp.data(), 8);
+  const int fd = partial_ != nullptr ? partial_->create(temp, 8) : ::mkstemps(temp.data(), 8);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -134,7 +141,6 @@ bool StagedFile::begin(const std::string& path, std::string& error, bool liveWhe
   ::close(fd);
   temp_ = temp;
   pending_ = true;
-  if (partial_ != nullptr) partial_->add(temp_);
   return true;
 }
 

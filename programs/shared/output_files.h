@@ -13,7 +13,10 @@ namespace gs {
 // away again (from the thread that waits for signals, hence the lock).
 class PartialFiles {
  public:
-  void add(const std::string& path);
+  // Makes a temporary file from pattern as mkstemps does (pattern takes its name) and counts it
+  // in the same step, so that a signal between the two cannot leave it behind; makes none (-1,
+  // errno EINTR) once removeAll has run, as the program is then ending.
+  int create(std::string& pattern, int suffixLength);
   void forget(const std::string& path);
   // Removes every one of them.
   void removeAll();
@@ -21,6 +24,7 @@ class PartialFiles {
  private:
   std::mutex mutex_;
   std::vector<std::string> paths_;
+  bool ending_ = false;
 };
 
 class StagedFile {
