@@ -55,30 +55,38 @@ hold_right() {
 }
 
 # gaps TRACE: the first gap between the presses of Right the game took, the mean of the rest,
-# their count, and whether the presses keep the PC's times ("pc" or "not-pc"). The game looks
-# at its keyboard as a frame begins (just after the trace's frame line) and takes a press that
-# is due by then: the PC's presses, due at D, D + 0.5 and then every 1/10.9 s, are kept when one
-# moment D (the key down) puts each of them after the frame before the one that took it and no
-# later than its taking, give or take a frame (the clock the keyboard reads and the trace's
-# times are not the same readings, and on a busy machine a frame may be seen a little late).
-# However late a busy machine runs the frames, that holds; an X server's repeats, or a delay or
-# rate a frame off over the hold, break it.
+# their count, and whether the presses keep the PC's times ("pc" or "not-pc"), judged on the
+# game's own clock readings alone. The PC's presses fall due at D (the key down), D + 0.5 and
+# then every 1/10.9 s; the game polls its keyboard as a frame begins (just after the trace's
+# frame line) and takes one waiting press a frame. So a press was due no later than the
+# reading its key line carries, and later than the last poll before it that found nothing
+# (a frame whose key is ""), which came after that frame's previous frame line. The presses
+# keep the PC's times when one D fits every press that way. A stalled game or X server only
+# moves D or queues presses for later frames, which the bounds allow; an X server's repeats,
+# or a delay or rate off by a few milliseconds over the hold, leave no D.
 gaps() {
   python3 - "$1" <<'PY'
 import json, sys
 events = list(map(json.loads, open(sys.argv[1])))
-t = [e["t"] for e in events if e["ev"] == "key" and e["key"] == "right"]
-frames = [e["t"] for e in events if e["ev"] == "frame"]
+t = []
+low, high = float("-inf"), float("inf")
+last_frame = float("-inf")  # the latest frame line so far
+empty_after = float("-inf")  # the frame line before the latest poll that found nothing
+for e in events:
+    if e["ev"] == "frame":
+        if e["key"] == "":
+            empty_after = last_frame
+        last_frame = e["t"]
+    elif e["ev"] == "key" and e["key"] == "right":
+        k = len(t)
+        due = 0.0 if k == 0 else 0.5 + (k - 1) / 10.9
+        high = min(high, e["t"] - due)
+        low = max(low, empty_after - due)
+        t.append(e["t"])
 d = [b - a for a, b in zip(t, t[1:])]
 rest = d[1:] or [0.0]
-low, high = float("-inf"), float("inf")
-for k, taken in enumerate(t):
-    due = 0.0 if k == 0 else 0.5 + (k - 1) / 10.9
-    before = [f for f in frames if f <= taken]
-    high = min(high, taken - due)
-    if len(before) >= 2:
-        low = max(low, before[-2] - due)
-kept = "pc" if t and low < high + 1 / 60 else "not-pc"
+# The trace's times are printed to about 0.1 us; a microsecond covers their rounding.
+kept = "pc" if t and low <= high + 1e-6 else "not-pc"
 print(f"{d[0] if d else 0:.4f} {sum(rest) / len(rest):.4f} {len(t)} {kept} {1000 * (low - high):.1f}")
 PY
 }
@@ -87,7 +95,7 @@ hold_right pc
 read -r first mean count kept over <<<"$(gaps "$work/pc.jsonl")"
 # Held for 3 s: 29 presses, less a few where the key down or up reached the game late.
 [ "$kept" == pc ] && [ "$count" -ge 20 ] ||
-  fail "pc: presses of a held Right came $first s, then $mean s apart ($count in all, $over ms off the frames that took them), not 0.5 s then 0.092 s apart"
+  fail "pc: presses of a held Right came $first s, then $mean s apart ($count in all, no key-down moment fits them: $over ms short), not 0.5 s then 0.092 s apart"
 
 hold_right system --key-repeat system
 read -r first mean count kept over <<<"$(gaps "$work/system.jsonl")"
