@@ -438,8 +438,6 @@ Module.gsPage = (function () {
     startAudio();
   });
 
-  // The picture as large as it goes at 4:3; with the on-screen keys, beside it in a wide
-  // window and below it in a tall one, whichever leaves the larger picture.
   // A strip at the top that a bar of the page's own (a replay's controls) holds while it shows,
   // so that the bar never hides the top of the game's picture.
   let topStrip = 0;
@@ -450,6 +448,8 @@ Module.gsPage = (function () {
     layout();
   }
 
+  // The picture as large as it goes at 4:3 below that strip; with the on-screen keys, beside it
+  // in a wide window and below it in a tall one, whichever leaves the larger picture.
   function layout() {
     const w = window.innerWidth;
     const h = Math.max(1, window.innerHeight - topStrip);
