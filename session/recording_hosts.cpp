@@ -43,32 +43,6 @@ void RecordingHost::programEnded() {
 ReplayHost::ReplayHost(RecordingReader& reader, Host& outlet, ReplayOptions options)
     : reader_(reader), outlet_(outlet), options_(options) {}
 
-void ReplayHost::watchOutlet() {
-  if (!options_.realTime && !options_.escStops) {
-    if (outlet_.quitRequested()) stopped_ = true;
-    return;
-  }
-  KeyEvent e;
-  while (outlet_.takeKeyEvent(e)) {
-    const bool esc =
-        (e.kind == KeyEventKind::Down || e.kind == KeyEventKind::Press) && e.press.code == kCodeEsc;
-    if (esc && options_.escStops) stopped_ = true;
-  }
-  if (outlet_.quitRequested()) stopped_ = true;
-}
-
-void ReplayHost::keepPace(double t) {
-  if (!paced_) {
-    offset_ = outlet_.now() - t;
-    paced_ = true;
-  }
-  const double target = t + offset_;
-  while (!stopped_ && outlet_.now() < target) {
-    outlet_.waitUntil(target, true);
-    watchOutlet();
-  }
-}
-
 double ReplayHost::now() {
   double t = reader_.lastClock();
   if (ranOut_ || !reader_.clockRead(t)) {
@@ -76,7 +50,6 @@ double ReplayHost::now() {
     return reader_.lastClock();
   }
   if (t >= options_.until) stopped_ = true;
-  if (options_.realTime) keepPace(t);
   return t;
 }
 
@@ -113,13 +86,13 @@ void ReplayHost::present(const Page& visible, const Palette& palette) {
 }
 
 void ReplayHost::startTone(float freqHz, double startTime, double durationSeconds) {
-  outlet_.startTone(freqHz, startTime + offset_, durationSeconds);
+  outlet_.startTone(freqHz, startTime, durationSeconds);
 }
 
 bool ReplayHost::quitRequested() {
   bool quit = false;
   if (ranOut_ || !reader_.quitAsked(quit)) ranOut_ = true;
-  watchOutlet();
+  if (outlet_.quitRequested()) stopped_ = true;
   return quit || ranOut_ || stopped_;
 }
 

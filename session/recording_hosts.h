@@ -35,12 +35,9 @@ class RecordingHost final : public Host {
   RecordingWriter& writer_;
 };
 
+// The replay runs as fast as the game's loops go; a host above it (the replay studied, in the
+// window and the page) keeps it to the recorded pace and takes the viewer's keys.
 struct ReplayOptions {
-  // Keep to the recorded pace on the outlet's clock, and sound the tones at their times there
-  // (the window); otherwise the replay runs as fast as it can (the simulator).
-  bool realTime = false;
-  // An Esc pressed on the outlet ends the replay.
-  bool escStops = false;
   // The replay ends once the session's clock reaches this.
   double until = std::numeric_limits<double>::infinity();
 };
@@ -61,7 +58,7 @@ class ReplayHost final : public Host {
 
   // The recording had no more results (a killed session's end), or failed (reader.failure()).
   bool ranOut() const { return ranOut_; }
-  // Ended before the recording did: by the outlet (the window closed), an Esc or `until`.
+  // Ended before the recording did: by the outlet (the window closed) or `until`.
   bool stopped() const { return stopped_; }
   // Once the replay has ended, for a recording whose session was cut off (and not stopped
   // early): the note to show after the file's name, saying where the file ends and what it held.
@@ -69,18 +66,11 @@ class ReplayHost final : public Host {
   std::optional<std::string> cutOffNote() const;
 
  private:
-  // Waits on the outlet until the session time t has come there.
-  void keepPace(double t);
-  void watchOutlet();
-
   RecordingReader& reader_;
   Host& outlet_;
   ReplayOptions options_;
   bool ranOut_ = false;
   bool stopped_ = false;
-  bool paced_ = false;
-  // Outlet time minus session time.
-  double offset_ = 0.0;
 };
 
 }  // namespace gs
