@@ -40,36 +40,12 @@ void BM_PresentPaletteToArgb(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentPaletteToArgb)->Unit(benchmark::kMicrosecond);
 
-void BM_PresentSharpPicture1080p(benchmark::State& state) {
+// The race's picture scaled on the CPU into a full-HD screen where the layout puts it.
+void presentOnFullHd(benchmark::State& state, const ViewLayout& v) {
   Palette palette{};
   const Page page = racePage(palette);
   std::vector<std::uint32_t> pixels(kPageSize);
   pageToArgb(page, palette, pixels.data(), kScreenWidth);
-  const ViewLayout v = layoutView(1920, 1080);
-  SharpScaler scaler;
-  scaler.layout(v.picture.width, v.picture.height, v.scaleX, v.scaleY);
-  std::vector<std::uint32_t> window(static_cast<std::size_t>(1920 * 1080));
-  for (auto _ : state) {
-    scaler.scale(pixels.data(), window.data() + v.picture.x, 1920);
-    benchmark::DoNotOptimize(window.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["width"] = v.picture.width;
-  state.counters["height"] = v.picture.height;
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(v.picture.width) *
-                          v.picture.height * 4);
-}
-BENCHMARK(BM_PresentSharpPicture1080p)->Unit(benchmark::kMicrosecond);
-
-// Each of the player's looks (--scaling, --aspect) on a full-HD screen, scaled on the CPU as
-// above: arguments scaling (0 sharp, 1 integer, 2 smooth) and aspect (0 4:3, 1 square).
-void BM_PresentLook1080p(benchmark::State& state) {
-  Palette palette{};
-  const Page page = racePage(palette);
-  std::vector<std::uint32_t> pixels(kPageSize);
-  pageToArgb(page, palette, pixels.data(), kScreenWidth);
-  const ViewLook look{static_cast<Scaling>(state.range(0)), static_cast<Aspect>(state.range(1))};
-  const ViewLayout v = layoutView(1920, 1080, 16384, look);
   SharpScaler scaler;
   scaler.layout(v.picture.width, v.picture.height, v.scaleX, v.scaleY);
   std::vector<std::uint32_t> window(static_cast<std::size_t>(1920 * 1080));
@@ -84,6 +60,18 @@ void BM_PresentLook1080p(benchmark::State& state) {
   state.counters["height"] = v.picture.height;
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(v.picture.width) *
                           v.picture.height * 4);
+}
+
+void BM_PresentSharpPicture1080p(benchmark::State& state) {
+  presentOnFullHd(state, layoutView(1920, 1080));
+}
+BENCHMARK(BM_PresentSharpPicture1080p)->Unit(benchmark::kMicrosecond);
+
+// Each of the player's looks (--scaling, --aspect) on a full-HD screen, scaled on the CPU as
+// above: arguments scaling (0 sharp, 1 integer, 2 smooth) and aspect (0 4:3, 1 square).
+void BM_PresentLook1080p(benchmark::State& state) {
+  const ViewLook look{static_cast<Scaling>(state.range(0)), static_cast<Aspect>(state.range(1))};
+  presentOnFullHd(state, layoutView(1920, 1080, 16384, look));
 }
 BENCHMARK(BM_PresentLook1080p)
     ->ArgNames({"scaling", "aspect"})

@@ -10,14 +10,12 @@ set -euo pipefail
 game=$1
 work=$2
 
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "key-repeat: $tool is not installed" >&2; exit 1; }
-done
 rm -rf "$work"
 mkdir -p "$work"
 tag=key-repeat
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool python3
 start_xvfb xvfb -ardelay 200 -arinterval 20
 software_renderer
 

@@ -9,14 +9,12 @@ set -euo pipefail
 game=$1
 work=$2
 
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "picture: $tool is not installed" >&2; exit 1; }
-done
 rm -rf "$work"
 mkdir -p "$work/pictures"
 tag=picture
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool python3
 start_xvfb
 software_renderer
 

@@ -11,14 +11,12 @@ game=$1
 sim=$2
 work=$3
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "record: $tool is not installed" >&2; exit 1; }
-done
 rm -rf "$work"
 mkdir -p "$work"
 tag=record
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool
 
 # Files that cannot be recorded to or replayed are bad command lines, found before any window.
 # expect_refused MESSAGE GAME_OPTIONS...

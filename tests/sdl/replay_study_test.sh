@@ -10,14 +10,12 @@ game=$1
 sim=$2
 work=$3
 
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "replay-study: $tool is not installed" >&2; exit 1; }
-done
 rm -rf "$work"
 mkdir -p "$work/pictures"
 tag=replay-study
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool python3
 start_xvfb
 software_renderer
 

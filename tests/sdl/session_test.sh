@@ -11,14 +11,12 @@ set -euo pipefail
 game=$1
 work=$2
 
-for tool in Xvfb xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "session: $tool is not installed" >&2; exit 1; }
-done
 rm -rf "$work"
 mkdir -p "$work"
 tag=session
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool xprop
 start_xvfb xvfb
 software_renderer
 

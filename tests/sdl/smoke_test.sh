@@ -11,15 +11,12 @@ game=$1
 work=$2
 timeout_s=120
 
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "smoke: $tool is not installed" >&2; exit 1; }
-done
-
 rm -rf "$work"
 mkdir -p "$work"
 tag=smoke
 # shellcheck source=tests/sdl/xvfb_rig.sh
 source "$(dirname "$0")/xvfb_rig.sh"
+need_tools Xvfb xdotool import convert
 
 # --- no display at all ----------------------------------------------------------------------
 # SDL falls back to its invisible offscreen driver here; the game must refuse. (Leak checking is

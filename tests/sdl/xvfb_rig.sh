@@ -9,6 +9,14 @@
 # The player's own settings file never reaches a test.
 export XDG_CONFIG_HOME="$work/no-settings"
 
+# need_tools TOOL...: each is on the PATH, or the test fails at once, saying which is missing.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tag: $tool is not installed" >&2; exit 1; }
+  done
+}
+
 pids=()
 games=()
 cleanup() {

@@ -47,11 +47,18 @@ async function waitFor(page, what, test) {
   }
 }
 
-async function pause(browser, server) {
-  const context = await browser.newContext({viewport: {width: 960, height: 600}});
+// A page of its own in the test's browser, at the size these tests use, with the errors it
+// throws.
+async function openPage(browser, options = {}) {
+  const context = await browser.newContext({viewport: {width: 960, height: 600}, ...options});
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  return {context, page, errors};
+}
+
+async function pause(browser, server) {
+  const {context, page, errors} = await openPage(browser);
   try {
     await page.goto(server.url);
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
@@ -84,10 +91,7 @@ async function pause(browser, server) {
 }
 
 async function ownKeys(browser, server) {
-  const context = await browser.newContext({viewport: {width: 960, height: 600}});
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
+  const {context, page, errors} = await openPage(browser);
   try {
     await page.goto(server.url);
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
@@ -148,9 +152,7 @@ function pageOfPng(bytes) {
 }
 
 async function picture(browser, server) {
-  const context = await browser.newContext({viewport: {width: 960, height: 600},
-    acceptDownloads: true});
-  const page = await context.newPage();
+  const {context, page} = await openPage(browser, {acceptDownloads: true});
   try {
     await page.goto(server.url);
     await waitForScreen(page, isMainMenu, 'the main menu', kMenuTimeoutMs);
@@ -176,8 +178,7 @@ async function picture(browser, server) {
 }
 
 async function look(browser, server) {
-  const context = await browser.newContext({viewport: {width: 960, height: 600}});
-  const page = await context.newPage();
+  const {context, page} = await openPage(browser);
   const scaling = () => page.evaluate(() => window.gravelsprintPage.scaling);
   try {
     await page.goto(server.url);
@@ -240,10 +241,7 @@ const seconds = (note) => {
 };
 
 async function study(browser, server, recording) {
-  const context = await browser.newContext({viewport: {width: 960, height: 600}, hasTouch: true});
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
+  const {context, page, errors} = await openPage(browser, {hasTouch: true});
   const sim = replayRecording(simBinary, outDir, 'study', recording);
   const copies = sim.events.filter((e) => e.ev === 'copy').map((e) => ({...e, crc: parseInt(e.crc, 16)}));
   // The picture the page shows: one the simulator's replay shows while the session stands in
