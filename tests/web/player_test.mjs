@@ -277,13 +277,16 @@ async function study(browser, server, recording) {
         JSON.stringify(going));
     check('study: the bar hides no part of the picture', going.pictureTop >= going.barBottom,
         `the picture's top at ${going.pictureTop}, the bar's bottom at ${going.barBottom}`);
-    // Twice 5 s on, into the race, where every picture is another.
-    const on = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(going.note) + 5);
-    const on2 = await press('ArrowRight', 'the jump on', (s) => seconds(s.note) >= seconds(on.note) + 5);
-    const paused = await press('Space', 'the pause', (s) => / paused$/.test(s.note));
-    check('study: Right jumped 5 s on, Space pauses', seconds(on.note) <= seconds(going.note) + 7 &&
-        seconds(on2.note) <= seconds(on.note) + 7 && paused.pauseButton === 'Go on',
-        `${going.note}; ${on.note}; ${on2.note}; ${paused.note}`);
+    // Paused, then twice 5 s on, into the race, where every picture is another. (While paused
+    // the replay stands still, so each jump lands exactly 5 s on, however slow the machine.)
+    const held = await press('Space', 'the pause', (s) => / paused$/.test(s.note));
+    const on = await press('ArrowRight', 'the jump on',
+        (s) => / paused$/.test(s.note) && seconds(s.note) >= seconds(held.note) + 5);
+    const paused = await press('ArrowRight', 'the jump on',
+        (s) => / paused$/.test(s.note) && seconds(s.note) >= seconds(on.note) + 5);
+    check('study: Right jumped 5 s on, Space pauses', seconds(on.note) === seconds(held.note) + 5 &&
+        seconds(paused.note) === seconds(on.note) + 5 && paused.pauseButton === 'Go on',
+        `${going.note}; ${held.note}; ${on.note}; ${paused.note}`);
     const stop = await shows('paused', paused.note);
     // One step: on to the simulator's next picture. (The game shows no page it already shows,
     // though the simulator lists every copy; a new palette for the same page may come with the
